@@ -86,7 +86,7 @@ MidiDriver::DeviceHandle findUsable(MusicType type, MusicType otherType, int che
 	return 0;
 }
 
-Common::String settingOr(const char *key, const char *absent) {
+Common::String settingOr(const Common::ConfigKey &key, const char *absent) {
 	return ConfMan.hasKey(key) ? ConfMan.get(key) : Common::String(absent);
 }
 
@@ -108,7 +108,7 @@ MusicType MidiDriver::getMusicType(DeviceHandle handle) {
 
 MidiDriver::DeviceHandle MidiDriver::detectDevice(int flags) {
 	// An empty setting is the automatic choice too.
-	Common::String selected = settingOr("music_driver", "auto");
+	Common::String selected = settingOr(Settings::kMusicDriver, "auto");
 	if (selected.empty())
 		selected = "auto";
 	if ((flags & kMusicFlagPreferFluid) && selected == "auto")
@@ -156,7 +156,7 @@ MidiDriver::DeviceHandle MidiDriver::detectDevice(int flags) {
 		if ((flags & kMusicFlagMidi) && !skipMidi) {
 			Common::String device = "auto";
 			if (flags & kMusicFlagPreferMT32)
-				device = settingOr("mt32_device", "null");
+				device = settingOr(Settings::kMt32Device, "null");
 			else if (flags & kMusicFlagPreferGM)
 				device = ConfMan.get(Settings::kGmDevice);
 			if (device.empty())

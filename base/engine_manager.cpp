@@ -73,15 +73,15 @@ QualifiedGameDescriptor EngineManager::findTarget(const Common::String &target) 
 	if (target.empty())
 		return QualifiedGameDescriptor();
 	const Common::ConfigManager::Domain *domain = ConfMan.getDomain(target);
-	if (!domain || !domain->contains("gameid") || !domain->contains("engineid"))
+	if (!domain || !domain->contains(Settings::kGameid) || !domain->contains(Settings::kEngineid))
 		return QualifiedGameDescriptor();
 
-	const Plugin *plugin = findDetectionPlugin(domain->getVal("engineid"));
+	const Plugin *plugin = findDetectionPlugin(domain->getVal(Settings::kEngineid));
 	if (!plugin)
 		return QualifiedGameDescriptor();
 	const MetaEngineDetection &engine = plugin->get<MetaEngineDetection>();
 	registerChannels(engine);
-	PlainGameDescriptor pgd = engine.findGame(domain->getVal("gameid").c_str());
+	PlainGameDescriptor pgd = engine.findGame(domain->getVal(Settings::kGameid).c_str());
 	if (!pgd.gameId)
 		return QualifiedGameDescriptor();
 	return QualifiedGameDescriptor(engine.getName(), pgd);
@@ -131,18 +131,18 @@ Common::String EngineManager::createTargetForGame(const DetectedGame &game) {
 	ConfMan.addGameDomain(domain);
 
 	struct {
-		const char *key;
+		const Common::ConfigKey *key;
 		Common::String value;
 	} entries[] = {
-	    {"engineid", game.engineId},
-	    {"gameid", game.gameId},
-	    {"description", game.description},
-	    {"language", Common::getLanguageCode(game.language) ? Common::getLanguageCode(game.language) : ""},
-	    {"platform", Common::getPlatformCode(game.platform) ? Common::getPlatformCode(game.platform) : ""},
+	    {&Settings::kEngineid, game.engineId},
+	    {&Settings::kGameid, game.gameId},
+	    {&Settings::kDescription, game.description},
+	    {&Settings::kLanguage, Common::getLanguageCode(game.language) ? Common::getLanguageCode(game.language) : ""},
+	    {&Settings::kPlatform, Common::getPlatformCode(game.platform) ? Common::getPlatformCode(game.platform) : ""},
 	};
 	for (const auto &entry : entries) {
 		if (!entry.value.empty())
-			ConfMan.set(entry.key, entry.value, domain);
+			ConfMan.set(*entry.key, entry.value, domain);
 	}
 	if (!game.path.empty())
 		ConfMan.setPath(Settings::kPath, game.path, domain);
@@ -162,12 +162,12 @@ void EngineManager::upgradeTargetIfNecessary(const Common::String &target) const
 	Common::ConfigManager::Domain *domain = ConfMan.getDomain(target);
 	assert(domain);
 
-	if (!domain->contains("engineid")) {
+	if (!domain->contains(Settings::kEngineid)) {
 		upgradeTargetForEngineId(target);
 		return;
 	}
 
-	Common::String &engineId = domain->getVal("engineid");
+	Common::String &engineId = domain->getVal(Settings::kEngineid);
 	for (int i = 0; kObsoleteEngineIds[i].from; ++i) {
 		if (engineId == kObsoleteEngineIds[i].from) {
 			debug("Target '%s' uses the obsolete engine ID '%s', replacing it with '%s'", target.c_str(),
@@ -187,9 +187,10 @@ void EngineManager::upgradeTargetForEngineId(const Common::String &target) const
 	debug("Target '%s' lacks an engine ID, upgrading...", target.c_str());
 
 	// A hand-edited target may lack either: it is warned about below, not fatal.
-	const Common::String oldGameId = domain->contains("gameid") ? domain->getVal("gameid") : Common::String();
+	const Common::String oldGameId =
+	    domain->contains(Settings::kGameid) ? domain->getVal(Settings::kGameid) : Common::String();
 	const Common::Path path =
-	    domain->contains("path") ? Common::Path::fromConfig(domain->getVal("path")) : Common::Path();
+	    domain->contains(Settings::kPath) ? Common::Path::fromConfig(domain->getVal(Settings::kPath)) : Common::Path();
 
 	if (oldGameId.empty()) {
 		warning("The game ID is required to upgrade target '%s'", target.c_str());
@@ -238,8 +239,8 @@ void EngineManager::upgradeTargetForEngineId(const Common::String &target) const
 		return;
 	}
 
-	domain->setVal("engineid", newEngineId);
-	domain->setVal("gameid", newGameId);
+	domain->setVal(Settings::kEngineid, newEngineId);
+	domain->setVal(Settings::kGameid, newGameId);
 	if (newGameId != oldGameId)
 		domain->setVal("oldgameid", oldGameId);
 

@@ -49,7 +49,7 @@ const char *orEmpty(const char *s) {
 	return s ? s : "";
 }
 
-Common::String domainValue(const Common::ConfigManager::Domain &domain, const char *key) {
+Common::String domainValue(const Common::ConfigManager::Domain &domain, const Common::ConfigKey &key) {
 	Common::String value;
 	domain.tryGetVal(key, value);
 	return value;
@@ -179,8 +179,8 @@ void upgradeTargets() {
 
 	for (const Common::String &name : names) {
 		Common::ConfigManager::Domain *domain = ConfMan.getDomain(name);
-		Common::String gameId = domainValue(*domain, "gameid");
-		const Common::String pathText = domainValue(*domain, "path");
+		Common::String gameId = domainValue(*domain, Settings::kGameid);
+		const Common::String pathText = domainValue(*domain, Settings::kPath);
 		printf("Looking at target '%s', gameid '%s' ...\n", printableText(name).c_str(), printableText(gameId).c_str());
 		if (pathText.empty()) {
 			printf(" ... no path specified, skipping\n");
@@ -196,8 +196,8 @@ void upgradeTargets() {
 			continue;
 		}
 		// Missing keys read as unknown.
-		const Common::Language language = Common::parseLanguage(domainValue(*domain, "language"));
-		const Common::Platform platform = Common::parsePlatform(domainValue(*domain, "platform"));
+		const Common::Language language = Common::parseLanguage(domainValue(*domain, Settings::kLanguage));
+		const Common::Platform platform = Common::parsePlatform(domainValue(*domain, Settings::kPlatform));
 
 		DetectedGames found = EngineMan.detectGames(files).listRecognizedGames();
 		if (found.empty()) {
@@ -221,21 +221,21 @@ void upgradeTargets() {
 			}
 		}
 
-		domain->setVal("engineid", game->engineId);
-		domain->setVal("gameid", game->gameId);
+		domain->setVal(Settings::kEngineid, game->engineId);
+		domain->setVal(Settings::kGameid, game->gameId);
 		if (!game->getGUIOptions().empty()) {
 			printf("  -> update guioptions to '%s'\n", game->getGUIOptions().c_str());
-			domain->setVal("guioptions", game->getGUIOptions());
+			domain->setVal(Settings::kGuioptions, game->getGUIOptions());
 		} else {
-			domain->erase("guioptions");
+			domain->erase(Settings::kGuioptions);
 		}
 		if (language == Common::kLangUnknown && game->language != Common::kLangUnknown) {
 			printf("  -> set language to '%s'\n", Common::getLanguageCode(game->language));
-			domain->setVal("language", Common::getLanguageCode(game->language));
+			domain->setVal(Settings::kLanguage, Common::getLanguageCode(game->language));
 		}
 		if (platform == Common::kPlatformUnknown && game->platform != Common::kPlatformUnknown) {
 			printf("  -> set platform to '%s'\n", Common::getPlatformCode(game->platform));
-			domain->setVal("platform", Common::getPlatformCode(game->platform));
+			domain->setVal(Settings::kPlatform, Common::getPlatformCode(game->platform));
 		}
 	}
 	ConfMan.flushToDisk();
@@ -245,8 +245,8 @@ void runDetectorTest() {
 	int success = 0, failure = 0;
 	const Common::ConfigManager::DomainMap &domains = ConfMan.getGameDomains();
 	for (Common::ConfigManager::DomainMap::const_iterator it = domains.begin(); it != domains.end(); ++it) {
-		Common::String gameId = domainValue(it->_value, "gameid");
-		const Common::String pathText = domainValue(it->_value, "path");
+		Common::String gameId = domainValue(it->_value, Settings::kGameid);
+		const Common::String pathText = domainValue(it->_value, Settings::kPath);
 		printf("Looking at target '%s', gameid '%s', path '%s' ...\n", printableText(it->_key).c_str(),
 		       printableText(gameId).c_str(), printableText(pathText).c_str());
 		if (pathText.empty()) {

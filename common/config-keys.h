@@ -163,6 +163,7 @@ struct ConfigKeyFamily {
 	KEY(kRecordFileName, "record_file_name", kString, "record.bin", kAtStart, false) /* event recording */ \
 	KEY(kRecordMode, "record_mode", kString, "none", kAtStart, false) /* event recording */ \
 	KEY(kRenderMode, "render_mode", kString, "default", kAtStart, false) /* the game's render mode */ \
+	KEY(kRenderer, "renderer", kString, nullptr, kNone, false) /* 3D renderer */ \
 	KEY(kRotationMode, "rotation_mode", kInt, nullptr, kNone, false) /* screen rotation */ \
 	KEY(kSaveSlot, "save_slot", kInt, "-1", kAtStart, false) /* the save to load at start */ \
 	KEY(kSavepath, "savepath", kPath, nullptr, kByOwner, false) /* the save folder */ \

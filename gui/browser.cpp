@@ -12,9 +12,6 @@
 
 namespace GUI {
 
-static const char *const kLastPathKey = "browser_lastpath";
-static const char *const kShowHiddenKey = "gui_browser_show_hidden";
-
 BrowserDialog::BrowserDialog(const Common::U32String &title, bool dirBrowser)
     : Dialog("Browser"), _titleText(title), _directoryMode(dirBrowser), _hiddenShown(false) {
 	setBackground(ThemeEngine::kDialogBackgroundPlain);
@@ -36,12 +33,12 @@ BrowserDialog::BrowserDialog(const Common::U32String &title, bool dirBrowser)
 void BrowserDialog::open() {
 	Dialog::open();
 	_chosenNode = Common::FSNode();
-	if (ConfMan.hasKey(kLastPathKey))
-		_currentNode = Common::FSNode(ConfMan.getPath(kLastPathKey));
+	if (ConfMan.hasKey(Settings::kBrowserLastpath))
+		_currentNode = Common::FSNode(ConfMan.getPath(Settings::kBrowserLastpath));
 	if (!_currentNode.isDirectory())
 		_currentNode = Common::FSNode(Common::Path("."));
 	// A malformed value reads false, with the configuration's warning.
-	_hiddenShown = ConfMan.getBool(kShowHiddenKey, Common::ConfigManager::kApplicationDomain);
+	_hiddenShown = ConfMan.getBool(Settings::kGuiBrowserShowHidden, Common::ConfigManager::kApplicationDomain);
 	// The checkbox's command makes the first listing.
 	_hiddenCheckbox->setState(_hiddenShown);
 }
@@ -50,7 +47,7 @@ void BrowserDialog::updateListing() {
 	_pathField->setEditString(_currentNode.getPath().toString('/').decode());
 	if (_currentNode.isDirectory()) {
 		const Common::String &active = ConfMan.getActiveDomainName();
-		ConfMan.setPath(kLastPathKey, _currentNode.getPath(),
+		ConfMan.setPath(Settings::kBrowserLastpath, _currentNode.getPath(),
 		                active.empty() ? Common::String(Common::ConfigManager::kApplicationDomain) : active);
 	}
 	if (_currentNode.getChildren(_entries, Common::FSNode::kListAll, _hiddenShown))
@@ -139,7 +136,7 @@ void BrowserDialog::handleCommand(CommandSender *sender, uint32 cmd, uint32 data
 			break;
 		case kBrowserHiddenCmd:
 			_hiddenShown = data != 0;
-			ConfMan.setBool(kShowHiddenKey, _hiddenShown, Common::ConfigManager::kApplicationDomain);
+			ConfMan.setBool(Settings::kGuiBrowserShowHidden, _hiddenShown, Common::ConfigManager::kApplicationDomain);
 			updateListing();
 			break;
 		default:

@@ -35,19 +35,20 @@ static int32 selectedTag(const PopUpWidget *popup) {
 	return popup->getSelected() >= 0 ? (int32)popup->getSelectedTag() : -1;
 }
 
-static const char *const kGraphicsKeys[] = {"fullscreen",    "filtering", "aspect_ratio", "gfx_mode",
-                                            "stretch_mode",  "scaler",    "scale_factor", "render_mode",
-                                            "rotation_mode", "renderer",  "antialiasing", "vsync"};
+static const Common::ConfigKey *const kGraphicsKeys[] = {
+    &Settings::kFullscreen,   &Settings::kFiltering, &Settings::kAspectRatio,  &Settings::kGfxMode,
+    &Settings::kStretchMode,  &Settings::kScaler,    &Settings::kScaleFactor,  &Settings::kRenderMode,
+    &Settings::kRotationMode, &Settings::kRenderer,  &Settings::kAntialiasing, &Settings::kVsync};
 
 bool OptionsDialog::applyGraphics() {
 	bool changed = false;
 	if (!_enableGraphicSettings) {
-		for (const char *key : kGraphicsKeys)
-			removeDomainKey(key);
+		for (const Common::ConfigKey *key : kGraphicsKeys)
+			removeDomainKey(*key);
 		return false;
 	}
 
-	auto storeCheckbox = [&](CheckboxWidget *box, const char *key) {
+	auto storeCheckbox = [&](CheckboxWidget *box, const Common::ConfigKey &key) {
 		if (storedBoolDiffers(key, box->getState())) {
 			writeBool(key, box->getState());
 			box->setOverride(false);
@@ -56,17 +57,17 @@ bool OptionsDialog::applyGraphics() {
 	};
 	const bool aspectFeature = _aspectCheckbox && g_system->hasFeature(OSystem::kFeatureAspectCorrection);
 	if (_filteringCheckbox && g_system->hasFeature(OSystem::kFeatureLinearFiltering))
-		storeCheckbox(_filteringCheckbox, "filtering");
-	storeCheckbox(_fullscreenCheckbox, "fullscreen");
-	if (aspectFeature && storedBoolDiffers("aspect_ratio", _aspectCheckbox->getState()))
+		storeCheckbox(_filteringCheckbox, Settings::kFiltering);
+	storeCheckbox(_fullscreenCheckbox, Settings::kFullscreen);
+	if (aspectFeature && storedBoolDiffers(Settings::kAspectRatio, _aspectCheckbox->getState()))
 		changed = true;
 	if (_vsyncCheckbox && g_system->hasFeature(OSystem::kFeatureVerticalSync))
-		storeCheckbox(_vsyncCheckbox, "vsync");
+		storeCheckbox(_vsyncCheckbox, Settings::kVsync);
 	if (aspectFeature)
-		writeBool("aspect_ratio", _aspectCheckbox->getState());
+		writeBool(Settings::kAspectRatio, _aspectCheckbox->getState());
 
 	// Graphics and stretch modes: a mode the backend lists, else the key goes.
-	auto storeMode = [&](PopUpWidget *popup, StaticTextWidget *desc, const char *key,
+	auto storeMode = [&](PopUpWidget *popup, StaticTextWidget *desc, const Common::ConfigKey &key,
 	                     const OSystem::GraphicsMode *modes, bool currentIsDefault) {
 		const int32 tag = selectedTag(popup);
 		const OSystem::GraphicsMode *mode = tag >= 0 ? findModeById(modes, tag) : nullptr;
@@ -83,7 +84,7 @@ bool OptionsDialog::applyGraphics() {
 				changed = true;
 		}
 	};
-	storeMode(_gfxModePopUp, _gfxModePopUpDesc, "gfx_mode", g_system->getSupportedGraphicsModes(),
+	storeMode(_gfxModePopUp, _gfxModePopUpDesc, Settings::kGfxMode, g_system->getSupportedGraphicsModes(),
 	          g_system->getGraphicsMode() == g_system->getDefaultGraphicsMode());
 
 	if (_renderModePopUp) {
@@ -91,8 +92,8 @@ bool OptionsDialog::applyGraphics() {
 		if (tag >= 0) {
 			const char *code = tag == 0 ? nullptr : Common::getRenderModeCode((Common::RenderMode)tag);
 			const Common::String text = code ? code : "";
-			if (tag == 0 || readString("render_mode") != text) {
-				writeString("render_mode", text);
+			if (tag == 0 || readString(Settings::kRenderMode) != text) {
+				writeString(Settings::kRenderMode, text);
 				if (_renderModePopUpDesc)
 					_renderModePopUpDesc->setFontColor(ThemeEngine::kFontColorNormal);
 			}
@@ -102,20 +103,21 @@ bool OptionsDialog::applyGraphics() {
 	if (_rotationModePopUp && g_system->hasFeature(OSystem::kFeatureScreenRotation)) {
 		const int32 tag = selectedTag(_rotationModePopUp);
 		if (tag >= 0) {
-			if (!(domainHasKey("rotation_mode") && !storedIntDiffers("rotation_mode", tag))) {
-				writeInt("rotation_mode", tag);
+			if (!(domainHasKey(Settings::kRotationMode) && !storedIntDiffers(Settings::kRotationMode, tag))) {
+				writeInt(Settings::kRotationMode, tag);
 				if (_rotationModePopUpDesc)
 					_rotationModePopUpDesc->setFontColor(ThemeEngine::kFontColorNormal);
 				changed = true;
 			}
-		} else if (domainHasKey("rotation_mode")) {
-			removeDomainKey("rotation_mode");
+		} else if (domainHasKey(Settings::kRotationMode)) {
+			removeDomainKey(Settings::kRotationMode);
 			changed = true;
 		}
 	}
 
 	if (_stretchModePopUp && g_system->hasFeature(OSystem::kFeatureStretchModes))
-		storeMode(_stretchModePopUp, _stretchModePopUpDesc, "stretch_mode", g_system->getSupportedStretchModes(),
+		storeMode(_stretchModePopUp, _stretchModePopUpDesc, Settings::kStretchMode,
+		          g_system->getSupportedStretchModes(),
 		          g_system->getStretchMode() == g_system->getDefaultStretchMode());
 
 	if (_scalerPopUp && g_system->hasFeature(OSystem::kFeatureScalerPlugins)) {
@@ -123,20 +125,20 @@ bool OptionsDialog::applyGraphics() {
 		const int32 index = selectedTag(_scalerPopUp);
 		if (index >= 0 && index < (int32)scalers.size()) {
 			const Common::String name = scalers[index]->get<ScalerPluginObject>().getName();
-			if (readString("scaler") != name) {
-				writeString("scaler", name);
+			if (readString(Settings::kScaler) != name) {
+				writeString(Settings::kScaler, name);
 				_scalerPopUpDesc->setFontColor(ThemeEngine::kFontColorNormal);
 				changed = true;
 			}
 			const int32 factor = selectedTag(_scaleFactorPopUp);
-			if (storedIntDiffers("scale_factor", factor)) {
-				writeInt("scale_factor", factor);
+			if (storedIntDiffers(Settings::kScaleFactor, factor)) {
+				writeInt(Settings::kScaleFactor, factor);
 				_scalerPopUpDesc->setFontColor(ThemeEngine::kFontColorNormal);
 				changed = true;
 			}
 		} else {
-			removeDomainKey("scaler");
-			removeDomainKey("scale_factor");
+			removeDomainKey(Settings::kScaler);
+			removeDomainKey(Settings::kScaleFactor);
 			_scalerPopUpDesc->setFontColor(ThemeEngine::kFontColorNormal);
 			if (g_system->getScaler() != g_system->getDefaultScaler() ||
 			    g_system->getScaleFactor() != g_system->getDefaultScaleFactor())
@@ -147,16 +149,16 @@ bool OptionsDialog::applyGraphics() {
 	if (_rendererTypePopUp) {
 		const int32 tag = selectedTag(_rendererTypePopUp);
 		if (tag == 0)
-			removeDomainKey("renderer");
+			removeDomainKey(Settings::kRenderer);
 		else
-			writeString("renderer", Graphics::Renderer::getTypeCode((Graphics::RendererType)(uint32)tag));
+			writeString(Settings::kRenderer, Graphics::Renderer::getTypeCode((Graphics::RendererType)(uint32)tag));
 	}
 	if (_antiAliasPopUp) {
 		const int32 tag = selectedTag(_antiAliasPopUp);
 		if (tag != -1)
-			writeInt("antialiasing", tag);
+			writeInt(Settings::kAntialiasing, tag);
 		else
-			removeDomainKey("antialiasing");
+			removeDomainKey(Settings::kAntialiasing);
 	}
 	return changed;
 }
@@ -190,7 +192,7 @@ bool OptionsDialog::testGraphicsSettings() {
 }
 
 void OptionsDialog::restoreShader(const Common::Path &previousShader) {
-	writePath("shader", previousShader);
+	writePath(Settings::kShader, previousShader);
 	const bool shown = !previousShader.empty() && previousShader != Common::Path("default");
 	if (_shaderPath)
 		_shaderPath->setLabel(shown ? previousShader : Common::Path());
@@ -201,63 +203,63 @@ void OptionsDialog::restoreShader(const Common::Path &previousShader) {
 void OptionsDialog::applyGraphicsTransaction(const Common::Path &previousShader) {
 	g_system->beginGFXTransaction();
 	// An absent name leaves that setting as the backend has it.
-	const Common::String &gfxMode = readString("gfx_mode");
+	const Common::String &gfxMode = readString(Settings::kGfxMode);
 	if (!gfxMode.empty())
 		g_system->setGraphicsMode(gfxMode.c_str());
-	const Common::String &stretchMode = readString("stretch_mode");
+	const Common::String &stretchMode = readString(Settings::kStretchMode);
 	if (!stretchMode.empty())
 		g_system->setStretchMode(stretchMode.c_str());
-	const Common::String &scaler = readString("scaler");
+	const Common::String &scaler = readString(Settings::kScaler);
 	if (!scaler.empty())
-		g_system->setScaler(scaler.c_str(), readInt("scale_factor"));
-	g_system->setRotationMode(readInt("rotation_mode"));
-	const Common::Path shader = readPath("shader");
+		g_system->setScaler(scaler.c_str(), readInt(Settings::kScaleFactor));
+	g_system->setRotationMode(readInt(Settings::kRotationMode));
+	const Common::Path shader = readPath(Settings::kShader);
 	if (!shader.empty())
 		g_system->setShader(shader);
 	static const struct {
-		const char *key;
+		const Common::ConfigKey *key;
 		OSystem::Feature feature;
-	} kSwitches[] = {{"aspect_ratio", OSystem::kFeatureAspectCorrection},
-	                 {"fullscreen", OSystem::kFeatureFullscreen},
-	                 {"filtering", OSystem::kFeatureLinearFiltering},
-	                 {"vsync", OSystem::kFeatureVerticalSync}};
+	} kSwitches[] = {{&Settings::kAspectRatio, OSystem::kFeatureAspectCorrection},
+	                 {&Settings::kFullscreen, OSystem::kFeatureFullscreen},
+	                 {&Settings::kFiltering, OSystem::kFeatureLinearFiltering},
+	                 {&Settings::kVsync, OSystem::kFeatureVerticalSync}};
 	for (const auto &s : kSwitches) {
-		if (ConfMan.hasKey(s.key))
-			g_system->setFeatureState(s.feature, readBool(s.key));
+		if (ConfMan.hasKey(*s.key))
+			g_system->setFeatureState(s.feature, readBool(*s.key));
 	}
 	const int result = g_system->endGFXTransaction();
 	g_gui.checkScreenChange();
 
 	if (result != OSystem::kTransactionSuccess) {
 		Common::U32String message = _("Failed to apply some of the graphic options changes:");
-		auto restoreMode = [&](const char *key, const OSystem::GraphicsMode *modes, int current) {
+		auto restoreMode = [&](const Common::ConfigKey &key, const OSystem::GraphicsMode *modes, int current) {
 			if (const OSystem::GraphicsMode *mode = findModeById(modes, current))
 				writeString(key, mode->name);
 		};
 		if (result & OSystem::kTransactionModeFailed) {
-			restoreMode("gfx_mode", g_system->getSupportedGraphicsModes(), g_system->getGraphicsMode());
+			restoreMode(Settings::kGfxMode, g_system->getSupportedGraphicsModes(), g_system->getGraphicsMode());
 			message += Common::U32String("\n") + _("the video mode could not be changed");
 		}
 		if (result & OSystem::kTransactionStretchFailed) {
-			restoreMode("stretch_mode", g_system->getSupportedStretchModes(), g_system->getStretchMode());
+			restoreMode(Settings::kStretchMode, g_system->getSupportedStretchModes(), g_system->getStretchMode());
 			message += Common::U32String("\n") + _("the stretch mode could not be changed");
 		}
 		static const struct {
 			OSystem::TransactionError bit;
-			const char *key;
+			const Common::ConfigKey *key;
 			OSystem::Feature feature;
 			const char *reason;
-		} kFailures[] = {{OSystem::kTransactionAspectFailed, "aspect_ratio", OSystem::kFeatureAspectCorrection,
+		} kFailures[] = {{OSystem::kTransactionAspectFailed, &Settings::kAspectRatio, OSystem::kFeatureAspectCorrection,
 		                  _s("the aspect ratio setting could not be changed")},
-		                 {OSystem::kTransactionFullscreenFailed, "fullscreen", OSystem::kFeatureFullscreen,
+		                 {OSystem::kTransactionFullscreenFailed, &Settings::kFullscreen, OSystem::kFeatureFullscreen,
 		                  _s("the fullscreen setting could not be changed")},
-		                 {OSystem::kTransactionFilteringFailed, "filtering", OSystem::kFeatureLinearFiltering,
+		                 {OSystem::kTransactionFilteringFailed, &Settings::kFiltering, OSystem::kFeatureLinearFiltering,
 		                  _s("the filtering setting could not be changed")},
-		                 {OSystem::kTransactionVSyncFailed, "vsync", OSystem::kFeatureVerticalSync,
+		                 {OSystem::kTransactionVSyncFailed, &Settings::kVsync, OSystem::kFeatureVerticalSync,
 		                  _s("the vsync setting could not be changed")}};
 		for (const auto &f : kFailures) {
 			if (result & f.bit) {
-				writeBool(f.key, g_system->getFeatureState(f.feature));
+				writeBool(*f.key, g_system->getFeatureState(f.feature));
 				message += Common::U32String("\n") + _(f.reason);
 			}
 		}
@@ -270,12 +272,12 @@ void OptionsDialog::applyGraphicsTransaction(const Common::Path &previousShader)
 		return;
 	}
 
-	const Common::Path newShader = domainHasKey("shader") ? readPath("shader") : Common::Path();
+	const Common::Path newShader = domainHasKey(Settings::kShader) ? readPath(Settings::kShader) : Common::Path();
 	if (newShader != previousShader && !newShader.empty() && newShader != Common::Path("default") &&
 	    !testGraphicsSettings()) {
 		restoreShader(previousShader);
 		g_system->beginGFXTransaction();
-		g_system->setShader(readPath("shader"));
+		g_system->setShader(readPath(Settings::kShader));
 		g_system->endGFXTransaction();
 	}
 }
@@ -287,17 +289,17 @@ void OptionsDialog::apply() {
 
 	Common::Path previousShader;
 	if (g_system->hasFeature(OSystem::kFeatureShaderPipeline) && _shaderPath) {
-		if (domainHasKey("shader"))
-			previousShader = readPath("shader");
+		if (domainHasKey(Settings::kShader))
+			previousShader = readPath(Settings::kShader);
 		Common::Path shader = _shaderPath->getLabel();
 		if (shader.empty())
 			shader = Common::Path("default");
-		if (!domainHasKey("shader") || shader != previousShader)
+		if (!domainHasKey(Settings::kShader) || shader != previousShader)
 			graphicsChanged = true;
 		if (_enableGraphicSettings)
-			writePath("shader", shader);
+			writePath(Settings::kShader, shader);
 		else
-			removeDomainKey("shader");
+			removeDomainKey(Settings::kShader);
 		_shaderPath->setFontColor(ThemeEngine::kFontColorNormal);
 	}
 
@@ -313,14 +315,14 @@ void OptionsDialog::apply() {
 
 	if (_enableControlSettings) {
 		if (_touchpadCheckbox && g_system->hasFeature(OSystem::kFeatureTouchpadMouse) &&
-		    storedBoolDiffers("touchpad_mouse_mode", _touchpadCheckbox->getState()))
+		    storedBoolDiffers(Settings::kTouchpadMouseMode, _touchpadCheckbox->getState()))
 			g_system->setFeatureState(OSystem::kFeatureTouchpadMouse, _touchpadCheckbox->getState());
 		if (_kbdMouseSpeedSlider && g_system->hasFeature(OSystem::kFeaturePointerSpeed) &&
-		    storedIntDiffers("kbdmouse_speed", _kbdMouseSpeedSlider->getValue()))
-			writeInt("kbdmouse_speed", _kbdMouseSpeedSlider->getValue());
+		    storedIntDiffers(Settings::kKbdmouseSpeed, _kbdMouseSpeedSlider->getValue()))
+			writeInt(Settings::kKbdmouseSpeed, _kbdMouseSpeedSlider->getValue());
 		if (_joystickDeadzoneSlider && g_system->hasFeature(OSystem::kFeatureJoystickDeadZone) &&
-		    storedIntDiffers("joystick_deadzone", _joystickDeadzoneSlider->getValue()))
-			writeInt("joystick_deadzone", _joystickDeadzoneSlider->getValue());
+		    storedIntDiffers(Settings::kJoystickDeadzone, _joystickDeadzoneSlider->getValue()))
+			writeInt(Settings::kJoystickDeadzone, _joystickDeadzoneSlider->getValue());
 	}
 
 	applySound();
@@ -330,24 +332,24 @@ void OptionsDialog::apply() {
 void OptionsDialog::applySound() {
 	if (_musicVolumeSlider) {
 		if (_enableVolumeSettings) {
-			writeInt("music_volume", _musicVolumeSlider->getValue());
-			writeInt("sfx_volume", _sfxVolumeSlider->getValue());
-			writeInt("speech_volume", _speechVolumeSlider->getValue());
+			writeInt(Settings::kMusicVolume, _musicVolumeSlider->getValue());
+			writeInt(Settings::kSfxVolume, _sfxVolumeSlider->getValue());
+			writeInt(Settings::kSpeechVolume, _speechVolumeSlider->getValue());
 			if (_muteCheckbox)
-				writeBool("mute", _muteCheckbox->getState());
+				writeBool(Settings::kMute, _muteCheckbox->getState());
 		} else {
-			removeDomainKey("music_volume");
-			removeDomainKey("sfx_volume");
-			removeDomainKey("speech_volume");
-			removeDomainKey("mute");
+			removeDomainKey(Settings::kMusicVolume);
+			removeDomainKey(Settings::kSfxVolume);
+			removeDomainKey(Settings::kSpeechVolume);
+			removeDomainKey(Settings::kMute);
 		}
 	}
 
 	if (_midiPopUp) {
 		if (_enableAudioSettings)
-			saveMusicDeviceSetting(_midiPopUp, "music_driver");
+			saveMusicDeviceSetting(_midiPopUp, Settings::kMusicDriver);
 		else
-			removeDomainKey("music_driver");
+			removeDomainKey(Settings::kMusicDriver);
 	}
 
 	if (_oplPopUp) {
@@ -358,44 +360,44 @@ void OptionsDialog::applySound() {
 		if (_oplPopUpDesc)
 			_oplPopUpDesc->setFontColor(ThemeEngine::kFontColorNormal);
 		if (entry) {
-			if (readString("opl_driver") != entry->name)
-				writeString("opl_driver", entry->name);
+			if (readString(Settings::kOplDriver) != entry->name)
+				writeString(Settings::kOplDriver, entry->name);
 		} else {
-			removeDomainKey("opl_driver");
+			removeDomainKey(Settings::kOplDriver);
 		}
 	}
 
 	if (_multiMidiCheckbox) {
 		if (_enableMIDISettings) {
 			if (_gmDevicePopUp && _enableAudioSettings)
-				saveMusicDeviceSetting(_gmDevicePopUp, "gm_device");
-			if (storedBoolDiffers("multi_midi", _multiMidiCheckbox->getState())) {
-				writeBool("multi_midi", _multiMidiCheckbox->getState());
+				saveMusicDeviceSetting(_gmDevicePopUp, Settings::kGmDevice);
+			if (storedBoolDiffers(Settings::kMultiMidi, _multiMidiCheckbox->getState())) {
+				writeBool(Settings::kMultiMidi, _multiMidiCheckbox->getState());
 				_multiMidiCheckbox->setOverride(false);
 			}
-			if (_midiGainSlider && storedIntDiffers("midi_gain", _midiGainSlider->getValue())) {
-				writeInt("midi_gain", _midiGainSlider->getValue());
+			if (_midiGainSlider && storedIntDiffers(Settings::kMidiGain, _midiGainSlider->getValue())) {
+				writeInt(Settings::kMidiGain, _midiGainSlider->getValue());
 				if (_midiGainDesc)
 					_midiGainDesc->setFontColor(ThemeEngine::kFontColorNormal);
 			}
 			if (_soundFontPath) {
 				const Common::Path soundFont = _soundFontPath->getLabel();
-				if (soundFont != readPath("soundfont")) {
+				if (soundFont != readPath(Settings::kSoundfont)) {
 					_soundFontPath->setFontColor(ThemeEngine::kFontColorNormal);
 					if (soundFont.empty())
-						removeDomainKey("soundfont");
+						removeDomainKey(Settings::kSoundfont);
 					else
-						writePath("soundfont", soundFont);
+						writePath(Settings::kSoundfont, soundFont);
 				}
 			}
 		} else {
-			removeDomainKey("gm_device");
-			removeDomainKey("multi_midi");
+			removeDomainKey(Settings::kGmDevice);
+			removeDomainKey(Settings::kMultiMidi);
 			_multiMidiCheckbox->setOverride(false);
-			removeDomainKey("midi_gain");
+			removeDomainKey(Settings::kMidiGain);
 			if (_midiGainDesc)
 				_midiGainDesc->setFontColor(ThemeEngine::kFontColorNormal);
-			removeDomainKey("soundfont");
+			removeDomainKey(Settings::kSoundfont);
 			if (_soundFontPath)
 				_soundFontPath->setFontColor(ThemeEngine::kFontColorNormal);
 		}
@@ -404,19 +406,19 @@ void OptionsDialog::applySound() {
 	if (_mt32DevicePopUp) {
 		if (_enableMT32Settings) {
 			if (_enableAudioSettings)
-				saveMusicDeviceSetting(_mt32DevicePopUp, "mt32_device");
+				saveMusicDeviceSetting(_mt32DevicePopUp, Settings::kMt32Device);
 			if (_mt32Checkbox)
-				writeBool("native_mt32", _mt32Checkbox->getState());
-			if (_enableGSCheckbox && storedBoolDiffers("enable_gs", _enableGSCheckbox->getState())) {
-				writeBool("enable_gs", _enableGSCheckbox->getState());
+				writeBool(Settings::kNativeMt32, _mt32Checkbox->getState());
+			if (_enableGSCheckbox && storedBoolDiffers(Settings::kEnableGs, _enableGSCheckbox->getState())) {
+				writeBool(Settings::kEnableGs, _enableGSCheckbox->getState());
 				_enableGSCheckbox->setOverride(false);
 			}
 		} else {
-			removeDomainKey("mt32_device");
-			removeDomainKey("native_mt32");
+			removeDomainKey(Settings::kMt32Device);
+			removeDomainKey(Settings::kNativeMt32);
 			if (_mt32Checkbox)
 				_mt32Checkbox->setOverride(false);
-			removeDomainKey("enable_gs");
+			removeDomainKey(Settings::kEnableGs);
 			if (_enableGSCheckbox)
 				_enableGSCheckbox->setOverride(false);
 		}
@@ -428,36 +430,36 @@ void OptionsDialog::applySound() {
 				const int mode = _subToggleGroup->getValue();
 				const bool subtitles = mode != kSubtitleModeSpeechOnly;
 				const bool speechMute = mode != kSubtitleModeSpeechOnly && mode != kSubtitleModeBoth;
-				if (storedBoolDiffers("subtitles", subtitles)) {
-					writeBool("subtitles", subtitles);
+				if (storedBoolDiffers(Settings::kSubtitles, subtitles)) {
+					writeBool(Settings::kSubtitles, subtitles);
 					if (_subToggleDesc)
 						_subToggleDesc->setFontColor(ThemeEngine::kFontColorNormal);
 				}
-				writeBool("speech_mute", speechMute);
+				writeBool(Settings::kSpeechMute, speechMute);
 			} else if (!_domain.empty()) {
-				removeDomainKey("subtitles");
+				removeDomainKey(Settings::kSubtitles);
 				if (_subToggleDesc)
 					_subToggleDesc->setFontColor(ThemeEngine::kFontColorNormal);
-				removeDomainKey("speech_mute");
+				removeDomainKey(Settings::kSpeechMute);
 			}
 			if (_subSpeedSlider) {
 				const int max = _subSpeedSlider->getMaxValue();
 				// A slider without a range stores nothing rather than dividing by zero.
 				if (max > 0) {
 					const int talkspeed = (_subSpeedSlider->getValue() * 255 + max / 2) / max;
-					if (storedIntDiffers("talkspeed", talkspeed)) {
-						writeInt("talkspeed", talkspeed);
+					if (storedIntDiffers(Settings::kTalkspeed, talkspeed)) {
+						writeInt(Settings::kTalkspeed, talkspeed);
 						if (_subSpeedDesc)
 							_subSpeedDesc->setFontColor(ThemeEngine::kFontColorNormal);
 					}
 				}
 			}
 		} else {
-			removeDomainKey("subtitles");
-			removeDomainKey("talkspeed");
+			removeDomainKey(Settings::kSubtitles);
+			removeDomainKey(Settings::kTalkspeed);
 			if (_subSpeedDesc)
 				_subSpeedDesc->setFontColor(ThemeEngine::kFontColorNormal);
-			removeDomainKey("speech_mute");
+			removeDomainKey(Settings::kSpeechMute);
 		}
 	}
 }

@@ -149,10 +149,10 @@ void GlobalOptionsDialog::build() {
 
 	OptionsDialog::build();
 
-	loadPathSetting(_savePath, "savepath");
-	loadPathSetting(_themePath, "themepath");
-	loadPathSetting(_iconPath, "iconspath");
-	loadPathSetting(_extraPath, "extrapath");
+	loadPathSetting(_savePath, Settings::kSavepath);
+	loadPathSetting(_themePath, Settings::kThemepath);
+	loadPathSetting(_iconPath, Settings::kIconspath);
+	loadPathSetting(_extraPath, Settings::kExtrapath);
 
 	if (_guiBasePopUp) {
 		int scale = ConfMan.getInt(Settings::kGuiScale);
@@ -216,10 +216,10 @@ void GlobalOptionsDialog::savePathSetting(PathWidget *widget, const Common::Stri
 void GlobalOptionsDialog::apply() {
 	OptionsDialog::apply();
 
-	savePathSetting(_savePath, "savepath");
-	savePathSetting(_themePath, "themepath");
-	savePathSetting(_iconPath, "iconspath");
-	savePathSetting(_extraPath, "extrapath");
+	savePathSetting(_savePath, Settings::kSavepath);
+	savePathSetting(_themePath, Settings::kThemepath);
+	savePathSetting(_iconPath, Settings::kIconspath);
+	savePathSetting(_extraPath, Settings::kExtrapath);
 
 	const int oldScale = ConfMan.getInt(Settings::kGuiScale);
 	const int newScale = _guiBasePopUp ? (int)_guiBasePopUp->getSelectedTag() : -1;

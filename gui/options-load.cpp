@@ -82,24 +82,24 @@ void OptionsDialog::saveMusicDeviceSetting(PopUpWidget *popup, const Common::Str
 
 void OptionsDialog::build() {
 	_guioptions.clear();
-	if (domainHasKey("guioptions")) {
-		_guioptionsString = readString("guioptions");
+	if (domainHasKey(Settings::kGuioptions)) {
+		_guioptionsString = readString(Settings::kGuioptions);
 		_guioptions = Common::parseGameGUIOptions(_guioptionsString);
 	}
 
 	// Control group.
 	if (g_system->hasFeature(OSystem::kFeatureTouchpadMouse) && _touchpadCheckbox &&
-	    domainHasKey("touchpad_mouse_mode"))
+	    domainHasKey(Settings::kTouchpadMouseMode))
 		_touchpadCheckbox->setState(g_system->getFeatureState(OSystem::kFeatureTouchpadMouse));
 	if (g_system->hasFeature(OSystem::kFeaturePointerSpeed) && _kbdMouseSpeedSlider) {
-		const int speed = readInt("kbdmouse_speed");
+		const int speed = readInt(Settings::kKbdmouseSpeed);
 		if (const char *label = kbdMouseSpeedLabel(speed)) {
 			_kbdMouseSpeedSlider->setValue(speed);
 			_kbdMouseSpeedLabel->setLabel(_(label));
 		}
 	}
 	if (g_system->hasFeature(OSystem::kFeatureJoystickDeadZone) && _joystickDeadzoneSlider) {
-		const int deadzone = readInt("joystick_deadzone");
+		const int deadzone = readInt(Settings::kJoystickDeadzone);
 		_joystickDeadzoneSlider->setValue(deadzone);
 		_joystickDeadzoneLabel->setValue(deadzone);
 	}
@@ -116,22 +116,22 @@ void OptionsDialog::build() {
 void OptionsDialog::loadGraphics() {
 	if (_fullscreenCheckbox) {
 		_gfxModePopUp->setSelected(0);
-		if (domainHasKey("gfx_mode")) {
-			const int k = findModeByName(g_system->getSupportedGraphicsModes(), readString("gfx_mode"));
+		if (domainHasKey(Settings::kGfxMode)) {
+			const int k = findModeByName(g_system->getSupportedGraphicsModes(), readString(Settings::kGfxMode));
 			if (k >= 0)
 				_gfxModePopUp->setSelected(k + 2);
 		}
 
 		_renderModePopUp->setSelected(0);
-		if (domainHasKey("render_mode")) {
-			const Common::RenderMode mode = Common::parseRenderMode(readString("render_mode"));
+		if (domainHasKey(Settings::kRenderMode)) {
+			const Common::RenderMode mode = Common::parseRenderMode(readString(Settings::kRenderMode));
 			_renderModePopUp->setSelectedTag(Common::getRenderModeCode(mode) ? (uint32)mode : 0);
 		}
 
 		if (_rotationModePopUp && g_system->hasFeature(OSystem::kFeatureScreenRotation)) {
 			_rotationModePopUp->setSelected(0);
-			if (domainHasKey("rotation_mode")) {
-				const int rotation = (int)Common::validateRotationMode(readInt("rotation_mode"));
+			if (domainHasKey(Settings::kRotationMode)) {
+				const int rotation = (int)Common::validateRotationMode(readInt(Settings::kRotationMode));
 				_rotationModePopUp->setSelectedTag((uint32)rotation);
 				if (_rotationModePopUp->getSelectedTag() != (uint32)rotation)
 					_rotationModePopUp->setSelectedTag(0);
@@ -139,14 +139,14 @@ void OptionsDialog::loadGraphics() {
 		}
 
 		if (g_system->hasFeature(OSystem::kFeatureFullscreen)) {
-			_fullscreenCheckbox->setState(readBool("fullscreen"));
+			_fullscreenCheckbox->setState(readBool(Settings::kFullscreen));
 			_fullscreenCheckbox->setOverride(ConfMan.hasKeyInTransientOrSession(Settings::kFullscreen));
 		} else {
 			_fullscreenCheckbox->setState(true);
 			_fullscreenCheckbox->setEnabled(false);
 		}
 		if (_filteringCheckbox && g_system->hasFeature(OSystem::kFeatureLinearFiltering)) {
-			_filteringCheckbox->setState(readBool("filtering"));
+			_filteringCheckbox->setState(readBool(Settings::kFiltering));
 			_filteringCheckbox->setOverride(ConfMan.hasKeyInTransientOrSession(Settings::kFiltering));
 		}
 		if (_aspectCheckbox && g_system->hasFeature(OSystem::kFeatureAspectCorrection)) {
@@ -155,11 +155,11 @@ void OptionsDialog::loadGraphics() {
 				_aspectCheckbox->setEnabled(false);
 			} else {
 				_aspectCheckbox->setEnabled(true);
-				_aspectCheckbox->setState(readBool("aspect_ratio"));
+				_aspectCheckbox->setState(readBool(Settings::kAspectRatio));
 			}
 		}
 		if (_vsyncCheckbox && g_system->hasFeature(OSystem::kFeatureVerticalSync)) {
-			_vsyncCheckbox->setState(readBool("vsync"));
+			_vsyncCheckbox->setState(readBool(Settings::kVsync));
 			_vsyncCheckbox->setOverride(ConfMan.hasKeyInTransientOrSession(Settings::kVsync));
 		}
 	}
@@ -170,8 +170,8 @@ void OptionsDialog::loadGraphics() {
 			_stretchModePopUp->setVisible(false);
 		} else {
 			_stretchModePopUp->setSelected(0);
-			if (domainHasKey("stretch_mode")) {
-				const int k = findModeByName(g_system->getSupportedStretchModes(), readString("stretch_mode"));
+			if (domainHasKey(Settings::kStretchMode)) {
+				const int k = findModeByName(g_system->getSupportedStretchModes(), readString(Settings::kStretchMode));
 				if (k >= 0)
 					_stretchModePopUp->setSelected(k + 2);
 			}
@@ -186,16 +186,16 @@ void OptionsDialog::loadGraphics() {
 		} else {
 			_scalerPopUp->setSelected(0);
 			_scaleFactorPopUp->setSelected(0);
-			if (domainHasKey("scaler")) {
-				const Common::String name = readString("scaler");
+			if (domainHasKey(Settings::kScaler)) {
+				const Common::String name = readString(Settings::kScaler);
 				const PluginList &scalers = ScalerMan.getPlugins();
 				for (uint i = 0; i < scalers.size(); ++i) {
 					if (!name.equalsIgnoreCase(scalers[i]->get<ScalerPluginObject>().getName()))
 						continue;
 					_scalerPopUp->setSelectedTag(i);
 					updateScaleFactors((int32)i);
-					if (domainHasKey("scale_factor")) {
-						const int factor = readInt("scale_factor");
+					if (domainHasKey(Settings::kScaleFactor)) {
+						const int factor = readInt(Settings::kScaleFactor);
 						if (factor > 0 && scalers[i]->get<ScalerPluginObject>().supportsFactor((uint)factor))
 							_scaleFactorPopUp->setSelectedTag((uint32)factor);
 					}
@@ -213,34 +213,35 @@ void OptionsDialog::loadGraphics() {
 		if (_shaderClearButton)
 			_shaderClearButton->setVisible(shaders);
 		if (shaders) {
-			Common::Path shader = readPath("shader");
+			Common::Path shader = readPath(Settings::kShader);
 			if (ConfMan.hasKeyInTransientOrSession(Settings::kShader))
 				_shaderPath->setFontColor(ThemeEngine::kFontColorOverride);
 			if (shader == Common::Path("default"))
 				shader = Common::Path();
 			if (_shaderClearButton)
-				_shaderClearButton->setEnabled(!shader.empty() && domainHasKey("shader"));
+				_shaderClearButton->setEnabled(!shader.empty() && domainHasKey(Settings::kShader));
 			_shaderPath->setLabel(shader);
 		}
 	}
 
 	if (_rendererTypePopUp) {
 		_rendererTypePopUp->setEnabled(true);
-		_rendererTypePopUp->setSelectedTag(Graphics::Renderer::parseTypeCode(readString("renderer")));
+		_rendererTypePopUp->setSelectedTag(Graphics::Renderer::parseTypeCode(readString(Settings::kRenderer)));
 	}
 	if (_antiAliasPopUp) {
 		_antiAliasPopUp->setEnabled(true);
-		_antiAliasPopUp->setSelectedTag(domainHasKey("antialiasing") ? (uint32)readInt("antialiasing") : (uint32)-1);
+		_antiAliasPopUp->setSelectedTag(domainHasKey(Settings::kAntialiasing) ? (uint32)readInt(Settings::kAntialiasing)
+		                                                                      : (uint32)-1);
 	}
 }
 
 void OptionsDialog::loadSound() {
 	if (_midiPopUp && _midiPopUp->isEnabled()) {
-		if (!loadMusicDeviceSetting(_midiPopUp, "music_driver"))
+		if (!loadMusicDeviceSetting(_midiPopUp, Settings::kMusicDriver))
 			_midiPopUp->setSelected(0);
 	}
 	if (_oplPopUp) {
-		OPL::Config::DriverId id = OPL::Config::parse(readString("opl_driver"));
+		OPL::Config::DriverId id = OPL::Config::parse(readString(Settings::kOplDriver));
 		if (id < 0)
 			id = OPL::Config::parse("auto");
 		_oplPopUp->setSelectedTag((uint32)(uint8)id);
@@ -248,18 +249,18 @@ void OptionsDialog::loadSound() {
 
 	if (_multiMidiCheckbox) {
 		if (_gmDevicePopUp && _gmDevicePopUp->isEnabled()) {
-			if (!loadMusicDeviceSetting(_gmDevicePopUp, "gm_device"))
+			if (!loadMusicDeviceSetting(_gmDevicePopUp, Settings::kGmDevice))
 				_gmDevicePopUp->setSelected(1);
 		}
-		_multiMidiCheckbox->setState(readBool("multi_midi"));
+		_multiMidiCheckbox->setState(readBool(Settings::kMultiMidi));
 		_multiMidiCheckbox->setOverride(ConfMan.hasKeyInTransientOrSession(Settings::kMultiMidi));
 
 		if (_soundFontPath) {
-			Common::Path soundFont = readPath("soundfont");
+			Common::Path soundFont = readPath(Settings::kSoundfont);
 			if (ConfMan.hasKeyInTransientOrSession(Settings::kSoundfont))
 				_soundFontPath->setFontColor(ThemeEngine::kFontColorOverride);
 			// A game shows only its own SoundFont, not the global one.
-			if (!soundFont.empty() && !domainHasKey("soundfont"))
+			if (!soundFont.empty() && !domainHasKey(Settings::kSoundfont))
 				soundFont = Common::Path();
 			_soundFontPath->setLabel(soundFont);
 			if (_soundFontClearButton)
@@ -267,7 +268,7 @@ void OptionsDialog::loadSound() {
 		}
 
 		if (_midiGainSlider) {
-			_midiGainSlider->setValue(readInt("midi_gain"));
+			_midiGainSlider->setValue(readInt(Settings::kMidiGain));
 			_midiGainLabel->setLabel(
 			    Common::U32String(Common::String::format("%.2f", _midiGainSlider->getValue() / 100.0)));
 			if (ConfMan.hasKeyInTransientOrSession(Settings::kMidiGain) && _midiGainDesc)
@@ -276,22 +277,22 @@ void OptionsDialog::loadSound() {
 	}
 
 	if (_mt32DevicePopUp) {
-		if (_mt32DevicePopUp->isEnabled() && !loadMusicDeviceSetting(_mt32DevicePopUp, "mt32_device"))
+		if (_mt32DevicePopUp->isEnabled() && !loadMusicDeviceSetting(_mt32DevicePopUp, Settings::kMt32Device))
 			_mt32DevicePopUp->setSelected(0);
 		if (_mt32Checkbox) {
-			_mt32Checkbox->setState(readBool("native_mt32"));
+			_mt32Checkbox->setState(readBool(Settings::kNativeMt32));
 			_mt32Checkbox->setOverride(ConfMan.hasKeyInTransientOrSession(Settings::kNativeMt32));
 		}
 		if (_enableGSCheckbox) {
-			_enableGSCheckbox->setState(readBool("enable_gs"));
+			_enableGSCheckbox->setState(readBool(Settings::kEnableGs));
 			_enableGSCheckbox->setOverride(ConfMan.hasKeyInTransientOrSession(Settings::kEnableGs));
 		}
 	}
 
 	if (_musicVolumeSlider) {
-		const int music = readInt("music_volume");
-		const int sfx = readInt("sfx_volume");
-		const int speech = readInt("speech_volume");
+		const int music = readInt(Settings::kMusicVolume);
+		const int sfx = readInt(Settings::kSfxVolume);
+		const int speech = readInt(Settings::kSpeechVolume);
 		_musicVolumeSlider->setValue(music);
 		_musicVolumeLabel->setValue(music);
 		_sfxVolumeSlider->setValue(sfx);
@@ -299,8 +300,8 @@ void OptionsDialog::loadSound() {
 		_speechVolumeSlider->setValue(speech);
 		_speechVolumeLabel->setValue(speech);
 		if (_muteCheckbox) {
-			if (domainHasKey("mute")) {
-				_muteCheckbox->setState(readBool("mute"));
+			if (domainHasKey(Settings::kMute)) {
+				_muteCheckbox->setState(readBool(Settings::kMute));
 			} else {
 				_muteCheckbox->setState(false);
 				// Without a domain name: the active game's domain, else the application's.
@@ -310,10 +311,10 @@ void OptionsDialog::loadSound() {
 	}
 
 	if (_subToggleGroup) {
-		_subToggleGroup->setValue(getSubtitleMode(readBool("subtitles"), readBool("speech_mute")));
+		_subToggleGroup->setValue(getSubtitleMode(readBool(Settings::kSubtitles), readBool(Settings::kSpeechMute)));
 		if (_subSpeedSlider) {
 			const int max = _subSpeedSlider->getMaxValue();
-			const int speed = readInt("talkspeed");
+			const int speed = readInt(Settings::kTalkspeed);
 			// Clamped first: a hand-edited value must not overflow the scaling.
 			const int clamped = speed < 0 ? 0 : (speed > 255 ? 255 : speed);
 			const int v = (max * clamped + 127) / 255;

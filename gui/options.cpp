@@ -117,8 +117,8 @@ void OptionsDialog::init() {
 	_backendOptions = nullptr;
 	_guioptions.clear();
 
-	if (domainHasKey("guioptions")) {
-		_guioptionsString = readString("guioptions");
+	if (domainHasKey(Settings::kGuioptions)) {
+		_guioptionsString = readString(Settings::kGuioptions);
 		_guioptions = Common::parseGameGUIOptions(_guioptionsString);
 	}
 }
@@ -563,7 +563,7 @@ void OptionsDialog::handleCommand(CommandSender *sender, uint32 cmd, uint32 data
 			g_gui.scheduleTopDialogRedraw();
 			break;
 		case kChooseShaderCmd: {
-			ShaderBrowserDialog browser(readPath("shader"));
+			ShaderBrowserDialog browser(readPath(Settings::kShader));
 			if (browser.runModal() > 0 && _shaderPath) {
 				const Common::Path chosen = browser.getPath();
 				_shaderPath->setLabel(chosen);

@@ -23,9 +23,6 @@ namespace {
 constexpr uint32 kChooseCmd = fourCC("CHOS");
 constexpr uint32 kDelCmd = fourCC("DEL ");
 
-const char *const kLastPosKey = "gui_saveload_last_pos";
-const char *const kChooserKey = "gui_saveload_chooser";
-
 bool hasFeature(const MetaEngine *metaEngine, MetaEngine::MetaEngineFeature feature) {
 	return metaEngine && metaEngine->hasFeature(feature);
 }
@@ -40,7 +37,7 @@ int themeVar(const char *name) {
 }
 
 int lastPosition() {
-	return ConfMan.getInt(kLastPosKey);
+	return ConfMan.getInt(Settings::kGuiSaveloadLastPos);
 }
 
 bool isBlank(const Common::U32String &text) {
@@ -61,7 +58,7 @@ Common::U32String prefixed(const char *prefix, const Common::String &text) {
 } // namespace
 
 SaveLoadChooserType requestedChooserType(const MetaEngine *metaEngine) {
-	const Common::String wanted = ConfMan.get(kChooserKey, Common::ConfigManager::kApplicationDomain);
+	const Common::String wanted = ConfMan.get(Settings::kGuiSaveloadChooser, Common::ConfigManager::kApplicationDomain);
 	g_gui.checkScreenChange();
 	if (guiLargeEnoughForGrid() && hasFeature(metaEngine, MetaEngine::kMetaFeatureSaveMetaInfo) &&
 	    hasFeature(metaEngine, MetaEngine::kMetaFeatureSaveThumbnail) && wanted.equalsIgnoreCase("grid"))
@@ -228,7 +225,8 @@ void SaveLoadChooserDialog::createViewSwitchButtons() {
 void SaveLoadChooserDialog::handleCommand(CommandSender *sender, uint32 cmd, uint32 data) {
 	if (cmd == kSwitchToListCmd || cmd == kSwitchToGridCmd) {
 		setResult(kResultSwitchChooser);
-		ConfMan.set(kChooserKey, cmd == kSwitchToListCmd ? "list" : "grid", Common::ConfigManager::kApplicationDomain);
+		ConfMan.set(Settings::kGuiSaveloadChooser, cmd == kSwitchToListCmd ? "list" : "grid",
+		            Common::ConfigManager::kApplicationDomain);
 		close();
 		return;
 	}
@@ -302,7 +300,7 @@ void SaveLoadChooserSimple::open() {
 
 void SaveLoadChooserSimple::close() {
 	const int result = getResult();
-	ConfMan.setInt(kLastPosKey, result >= 0 ? result : _list->getCurrentScrollPos());
+	ConfMan.setInt(Settings::kGuiSaveloadLastPos, result >= 0 ? result : _list->getCurrentScrollPos());
 	_metaEngine = nullptr;
 	_target.clear();
 	_saveList.clear();
@@ -774,7 +772,7 @@ int SaveLoadChooserGrid::runChooser() {
 		if (_saveMode && result >= 0 && !askDescription())
 			continue;
 		if (result >= 0 && result == _nextFreeSaveSlot)
-			ConfMan.setInt(kLastPosKey, result);
+			ConfMan.setInt(Settings::kGuiSaveloadLastPos, result);
 		return result;
 	}
 }
@@ -797,7 +795,7 @@ void SaveLoadChooserGrid::close() {
 		position = _saveList[_curPage * _entriesPerPage].getSaveSlot();
 	else
 		position = _saveList.empty() ? 0 : _saveList[0].getSaveSlot();
-	ConfMan.setInt(kLastPosKey, position);
+	ConfMan.setInt(Settings::kGuiSaveloadLastPos, position);
 	Dialog::close();
 	hideSlotButtons();
 }

@@ -22,7 +22,7 @@ bool ArtificialEventSource::pollEvent(Event &event) {
 }
 
 // A boolean setting that nothing sets reads as off.
-static bool settingIsOn(const char *key) {
+static bool settingIsOn(const Common::ConfigKey &key) {
 	if (!ConfMan.hasKey(key) && !ConfMan.hasDefault(key))
 		return false;
 	return ConfMan.getBool(key);
@@ -98,7 +98,7 @@ bool DefaultEventManager::pollEvent(Event &event) {
 
 	if (event.type == EVENT_QUIT) {
 		if (g_system->hasFeature(OSystem::kFeatureNoQuit) ||
-		    (settingIsOn("gui_return_to_launcher_at_exit") && g_runningEngine &&
+		    (settingIsOn(Settings::kGuiReturnToLauncherAtExit) && g_runningEngine &&
 		     g_runningEngine->hasFeature(RunningEngine::kSupportsReturnToLauncher)))
 			event.type = EVENT_RETURN_TO_LAUNCHER;
 	}
@@ -130,7 +130,8 @@ bool DefaultEventManager::handleExitRequest(bool &flag, const char *message, con
 	if (flag)
 		return true;
 	RunningEngine *engine = g_runningEngine;
-	if (!engine || engine->hasFeature(RunningEngine::kSupportsQuitDialogOverride) || !settingIsOn("confirm_exit")) {
+	if (!engine || engine->hasFeature(RunningEngine::kSupportsQuitDialogOverride) ||
+	    !settingIsOn(Settings::kConfirmExit)) {
 		flag = true;
 		return true;
 	}
@@ -191,7 +192,7 @@ bool DefaultEventManager::handleGlobalEvent(Event &event) {
 			return true;
 		case EVENT_HOTSPOTS_ON:
 		case EVENT_HOTSPOTS_OFF:
-			if (engine && settingIsOn("enable_hotspots"))
+			if (engine && settingIsOn(Settings::kEnableHotspots))
 				engine->toggleHotspots(event.type == EVENT_HOTSPOTS_ON);
 			return false;
 		default:

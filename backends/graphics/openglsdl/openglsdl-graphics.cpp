@@ -14,7 +14,7 @@ namespace {
 const uint32 kWindowFlagsGL = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
 const uint32 kFullscreenFlags = SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP;
 
-bool appBool(const char *key) {
+bool appBool(const Common::ConfigKey &key) {
 	const char *app = Common::ConfigManager::kApplicationDomain;
 	return ConfMan.getBoolOr(key, false, app);
 }
@@ -185,7 +185,7 @@ bool OpenGLSdlGraphicsManager::getFeatureState(OSystem::Feature f) const {
 
 void OpenGLSdlGraphicsManager::initSize(uint w, uint h, const Graphics::PixelFormat *format) {
 	_windowScale = w < 321 ? 2 : 1;
-	if (appBool("dumper_force_resize"))
+	if (appBool(Settings::kDumperForceResize))
 		notifyResize(w, h);
 	OpenGL::OpenGLGraphicsManager::initSize(w, h, format);
 }
@@ -403,7 +403,7 @@ bool OpenGLSdlGraphicsManager::setupWindowAndContext(int width, int height) {
 				w = _fullscreenWidth;
 				h = _fullscreenHeight;
 				flags |= kFullscreenFlags;
-			} else if (appBool("window_maximized")) {
+			} else if (appBool(Settings::kWindowMaximized)) {
 				flags |= SDL_WINDOW_MAXIMIZED;
 			}
 			if (!createOrUpdateWindow(w, h, flags))
@@ -466,7 +466,7 @@ void OpenGLSdlGraphicsManager::notifyResize(const int width, const int height) {
 	int currentWidth = 0, currentHeight = 0;
 	getDrawableSize(currentWidth, currentHeight);
 	float scale = windowDpiFactor();
-	const bool dumper = appBool("dumper_force_resize");
+	const bool dumper = appBool(Settings::kDumperForceResize);
 	if (dumper) {
 		currentWidth = width;
 		currentHeight = height;

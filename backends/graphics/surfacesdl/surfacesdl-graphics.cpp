@@ -29,7 +29,7 @@ bool sameVideoMode(const Graphics::PixelFormat &a, const Graphics::PixelFormat &
 }
 
 // A setting that is not there reads as off.
-bool confBool(const char *key) {
+bool confBool(const Common::ConfigKey &key) {
 	return ConfMan.getBoolOr(key, false);
 }
 
@@ -70,11 +70,11 @@ SurfaceSdlGraphicsManager::SurfaceSdlGraphicsManager(SdlEventSource *source, Sdl
 	_videoMode.setup = false;
 	if (ConfMan.hasKey(Settings::kUseSdlDebugFocusrect))
 		_enableFocusRectDebugCode = ConfMan.getBool(Settings::kUseSdlDebugFocusrect);
-	_videoMode.aspectRatioCorrection = confBool("aspect_ratio");
+	_videoMode.aspectRatioCorrection = confBool(Settings::kAspectRatio);
 	_videoMode.desiredAspectRatio = getDesiredAspectRatio();
-	_videoMode.fullscreen = confBool("fullscreen");
-	_videoMode.filtering = confBool("filtering");
-	_videoMode.vsync = confBool("vsync");
+	_videoMode.fullscreen = confBool(Settings::kFullscreen);
+	_videoMode.filtering = confBool(Settings::kFiltering);
+	_videoMode.vsync = confBool(Settings::kVsync);
 	_videoMode.mode = 0;
 	_videoMode.stretchMode = kStretchModeFit;
 	_maxExtraPixels = (int)getMaxScalerExtraPixels();

@@ -328,13 +328,14 @@ bool MacV6Gui::handleMenu(int id, const Common::String &name) {
 void MacV6Gui::applyVolume(int index, int value) {
 	static const Audio::Mixer::SoundType kTypes[] = {Audio::Mixer::kMusicSoundType, Audio::Mixer::kSFXSoundType,
 	                                                 Audio::Mixer::kSpeechSoundType};
-	static const char *const kKeys[] = {"music_volume", "sfx_volume", "speech_volume"};
+	static const Common::ConfigKey *const kKeys[] = {&Settings::kMusicVolume, &Settings::kSfxVolume,
+	                                                 &Settings::kSpeechVolume};
 	if (index < 0 || index > 2)
 		return;
 	const int volume = CLIP(value * 16, 0, 256);
 	if (Audio::Mixer *mixer = _vm->mixer())
 		mixer->setVolumeForSoundType(kTypes[index], volume);
-	ConfMan.setInt(kKeys[index], volume);
+	ConfMan.setInt(*kKeys[index], volume);
 }
 
 void MacV6Gui::drawDottedGroupFrame(MacDialogWindow *window, const Common::Rect &r, int gapFrom, int gapTo) {
