@@ -216,6 +216,8 @@ TEST(QuarnBoot, MonkeyIslandOnTheFmTownsRestartsWithAnEmptyTextSurface) {
 		RoomGame rg("");
 		ASSERT_TRUE(rg.game.ok()) << rg.game.error();
 		Harness h;
+		// The FM-Towns reset shows its layers through the screen's lent bytes.
+		h.system().lendScreen = true;
 		Quarn::DetectorResult dr = rg.game.record();
 		dr.game.platform = Common::kPlatformFMTowns;
 		dr.game.id = id;
@@ -242,6 +244,7 @@ TEST(QuarnRoomChange, FmTownsZakFreesBox4OfRoom138) {
 	for (int number : {138, 137}) {
 		SCOPED_TRACE(number);
 		Harness h;
+		h.system().lendScreen = true;
 		Quarn::DetectorResult dr = rg.game.record();
 		dr.game.platform = Common::kPlatformFMTowns;
 		dr.game.id = Quarn::GID_ZAK;
