@@ -48,13 +48,18 @@ const OldGameRow kOldGameRows[] = {
      "id=loom gid=7 version=4 pattern=%03d.LFL",
      "1",
      "charset 1 zeros{16}\ncharset 3 zeros{16}\n",
-     {"loom-vga"}},
+     // Any version-4 folder with 000.LFL offers Monkey Island's releases beside its own game.
+     {"loom-vga", "monkey-vga", "monkey-vga-demo", "monkey-ega", "monkey-ega-st", "monkey-ega-demo"}},
     {"MonkeyV4OnTwoDisks",
      "id=monkey gid=9 version=4 features=16colors pattern=%03d.LFL",
      "1 2:2",
      kCharset1,
      {"monkey-vga", "monkey-vga-demo", "monkey-ega", "monkey-ega-st", "monkey-ega-demo"}},
-    {"PassV4", "id=pass gid=13 version=4 features=16colors pattern=%03d.LFL", "1", kCharset1, {"pass"}},
+    {"PassV4",
+     "id=pass gid=13 version=4 features=16colors pattern=%03d.LFL",
+     "1",
+     kCharset1,
+     {"pass", "monkey-vga", "monkey-vga-demo", "monkey-ega", "monkey-ega-st", "monkey-ega-demo"}},
 };
 
 // The description: the rooms, the charsets; the boot script (script 9 in the demos) ends at once.
