@@ -16,13 +16,13 @@
 
 namespace {
 
-// Every place the strings are shown.
-void lookEverywhere(Quarn::QuarnEngine &vm) {
+// Every place the strings are shown; the dialog is made outside the fatal error's guard, whose
+// jump back would leave what it holds behind.
+void lookEverywhere(Quarn::QuarnEngine &vm, Quarn::InfoDialog &dialog) {
 	for (int slot = -2; slot < 40; ++slot)
 		vm.getBannerColor(slot);
 	for (int id = 0; id <= 62; ++id)
 		vm.getGUIString(id);
-	Quarn::InfoDialog dialog(&vm, Common::U32String());
 	for (int n = 0; n <= (vm._game.version >= 6 ? 39 : 46); ++n)
 		dialog.lookUpGuiMessage(n);
 	char bar[64];
@@ -79,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 			vm._quarnVars[89 + n] = n;
 	}
 
-	rig.expectFatal([&] { lookEverywhere(vm); });
+	Quarn::InfoDialog dialog(&vm, Common::U32String());
+	rig.expectFatal([&] { lookEverywhere(vm, dialog); });
 	return 0;
 }

@@ -35,9 +35,11 @@ void VectorRendererSpec<PixelType>::drawTab(int x, int y, int r, int w, int h, i
 		return;
 
 	// A radius above half the width turns the corner spans round: their end pixels reach left
-	// to x + width - r + 1 and (gradient) right to x + r - 1.
+	// to x + width - r + 1 and (gradient) right to x + r - 1; a radius as large as the height
+	// puts the corners' last row at y + r, below the tab.
 	auto filled = [&](int width, PixelType color, FillMode fill) {
-		if (needsClipping(box, PixelBox{MIN(x, x + width - r + 1), y, MAX(x + width + 1, x + r), y + h}))
+		if (needsClipping(box,
+		                  PixelBox{MIN(x, x + width - r + 1), y, MAX(x + width + 1, x + r), MAX(y + h, y + r + 1)}))
 			tabPrimitiveClipped(x, y, width, h, r, color, fill, 0, 0, flag);
 		else
 			tabPrimitive(x, y, width, h, r, color, fill, 0, 0, flag);
@@ -50,7 +52,7 @@ void VectorRendererSpec<PixelType>::drawTab(int x, int y, int r, int w, int h, i
 		case kFillModeGradient: {
 			// The shadow passes move right by the accumulated intensity, up to offset + 1 pixels.
 			const int64 reach = MAX<int64>(((int64)s * 65536 + _shadowIntensity) / 65536, 0);
-			const PixelBox shadow{x, y, (int)(x + reach + w - 1), MAX(y + r, y + h + s - r + 1)};
+			const PixelBox shadow{x, y, (int)(x + reach + w - 1), MAX(y + r + 1, y + h + s - r + 1)};
 			// The shadow and interior are two pixels narrower than the tab; a tab one pixel
 			// wide has none.
 			const int inner = MAX(w - 2, 0);
@@ -63,7 +65,7 @@ void VectorRendererSpec<PixelType>::drawTab(int x, int y, int r, int w, int h, i
 				// The outline's upper top lines rise above the tab; its base lines lie below it.
 				const int st = MAX(_strokeWidth, 0);
 				PixelBox outline{MIN(x, MIN(x + r - st + 1, x + w - st + 1)), y - MAX(st - 1, 0),
-				                 MAX(x + w + 1, MAX(x + w - r + st, x + st)), MAX(y + h, y + st)};
+				                 MAX(x + w + 1, MAX(x + w - r + st, x + st)), MAX(MAX(y + h, y + st), y + r + 1)};
 				if (st > 0 && (baseLeft || baseRight))
 					outline = outline.unite(PixelBox{x - baseLeft, y + h + 1, x + w + baseRight, y + h + st + 1});
 				if (needsClipping(box, outline))
