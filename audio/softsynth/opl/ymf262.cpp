@@ -553,6 +553,8 @@ void YMF262::render(Frame *frames, int n) {
 	// What every channel shares, sample by sample: the tremolo depth, the vibrato position
 	// and the noise bit.
 	Modulation m;
+	m.curve = _tables.envelopeCurve;
+	m.counter0 = _egCounter;
 	stepModulation(m, n);
 	memset(frames, 0, sizeof(Frame) * (size_t)n);
 
@@ -625,8 +627,8 @@ int32 YMF262::feedbackOf(const Slot &s, const Channel &ch) {
 }
 
 void YMF262::renderFourOp(int c, Frame *frames, int n, const Modulation &m) {
-	const uint16 *const curve = _tables.envelopeCurve;
-	const uint32 counter0 = _egCounter;
+	const uint16 *const curve = m.curve;
+	const uint32 counter0 = m.counter0;
 	const uint8 *const vibrato = m.vibrato, *const tremolo = m.tremolo;
 	Channel &ch = _channels[c];
 	Slot &op1 = _slots[ch.slot[0]];
@@ -684,8 +686,8 @@ void YMF262::renderFourOp(int c, Frame *frames, int n, const Modulation &m) {
 }
 
 void YMF262::renderBassDrum(int c, Frame *frames, int n, const Modulation &m) {
-	const uint16 *const curve = _tables.envelopeCurve;
-	const uint32 counter0 = _egCounter;
+	const uint16 *const curve = m.curve;
+	const uint32 counter0 = m.counter0;
 	const uint8 *const vibrato = m.vibrato, *const tremolo = m.tremolo;
 	Channel &ch = _channels[c];
 	Slot &op1 = _slots[ch.slot[0]];
@@ -706,8 +708,8 @@ void YMF262::renderBassDrum(int c, Frame *frames, int n, const Modulation &m) {
 }
 
 void YMF262::renderHatSnare(int c, Frame *frames, int n, const Modulation &m) {
-	const uint16 *const curve = _tables.envelopeCurve;
-	const uint32 counter0 = _egCounter;
+	const uint16 *const curve = m.curve;
+	const uint32 counter0 = m.counter0;
 	const uint8 *const vibrato = m.vibrato, *const tremolo = m.tremolo, *const noise = m.noise;
 	Channel &ch = _channels[c];
 	Slot &op1 = _slots[ch.slot[0]];

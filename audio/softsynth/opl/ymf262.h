@@ -153,6 +153,8 @@ private:
 	// What every channel of a block shares, sample by sample.
 	struct Modulation {
 		uint8 tremolo[kMaxBlock], vibrato[kMaxBlock], noise[kMaxBlock];
+		const uint16 *curve; // the envelope curve every slot's output reads
+		uint32 counter0;     // the envelope counter at the block's first sample
 	};
 	struct TwoOp;
 	// The tremolo, vibrato and noise of the next n samples, advancing them.
