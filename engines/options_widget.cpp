@@ -30,8 +30,13 @@ void ExtraGuiOptionsWidget::load() {
 	// Setting a state sends the box's command, so a leader at once sets its group.
 	for (uint i = 0; i < _options.size() && i < _checkboxes.size(); ++i) {
 		const ExtraGuiOption &o = _options[i];
-		const bool state =
-		    ConfMan.hasKey(o.configKey, _domain) ? ConfMan.getBool(o.configKey, _domain) : o.defaultState;
+		// What the game will read: the target's value, else the application's, else the default.
+		const Common::String &app = Common::ConfigManager::kApplicationDomain;
+		bool state = o.defaultState;
+		if (ConfMan.hasKey(o.configKey, _domain))
+			state = ConfMan.getBool(o.configKey, _domain);
+		else if (ConfMan.hasKey(o.configKey, app))
+			state = ConfMan.getBool(o.configKey, app);
 		_checkboxes[i]->setState(state);
 	}
 }

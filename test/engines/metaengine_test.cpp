@@ -145,6 +145,17 @@ TEST_F(MetaEngineDefaults, OptionsTabAndDefaults) {
 	EXPECT_TRUE(boxes->save());
 	EXPECT_FALSE(ConfMan.getBool("fast_mode", "t"));
 	delete tab;
+
+	// A box the target leaves to the application shows the application's value, as the game
+	// reads it.
+	ConfMan.removeKey("fast_mode", "t");
+	ConfMan.setBool("fast_mode", false, Common::ConfigManager::kApplicationDomain);
+	tab = _meta.buildEngineOptionsWidget(nullptr, "tab", "t");
+	boxes = static_cast<GUI::ExtraGuiOptionsWidget *>(tab);
+	boxes->load();
+	EXPECT_FALSE(boxes->checked(0));
+	delete tab;
+	ConfMan.removeKey("fast_mode", Common::ConfigManager::kApplicationDomain);
 }
 
 TEST_F(MetaEngineDefaults, AchievementsFromTheTargetsExtra) {
