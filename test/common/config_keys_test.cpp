@@ -72,9 +72,9 @@ TEST(ConfigKeys, TheKeysThatHoldPaths) {
 		if (row.key->holdsPath())
 			paths.push_back(row.key->name);
 	const std::vector<std::string> expected = {
-	    "browser_lastpath", "config", "controller_map_db", "dlcspath",       "extrapath", "iconspath",
-	    "logfile",          "path",   "savepath",          "screenshotpath", "shader",    "soundfont",
-	    "themepath"};
+	    "browser_lastpath", "config",      "controller_map_db", "dlcspath",      "extrapath",
+	    "iconspath",        "initial_cfg", "logfile",           "path",          "savepath",
+	    "screenshotpath",   "shader",      "soundfont",         "soundfontpath", "themepath"};
 	EXPECT_EQ(paths, expected);
 }
 
