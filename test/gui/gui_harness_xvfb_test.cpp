@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -296,30 +297,55 @@ protected:
 	// the window equals the dump in the overlay's own channel bits (SDL's widening of 5 or 6 bits
 	// to 8 rounds otherwise than ours). drawn gets the dump, bits the overlay's channel widths.
 	void expectWindowShowsDump(const std::string &dialog, std::string &drawn, int bits[3]) {
-		const std::string picture = _root + "/shot.ppm";
 		ASSERT_TRUE(start(dialog, true)) << (_program ? _program->output() : "");
 		drawn = fileBytes(dumpPath());
 		ASSERT_GT(drawn.size(), 100u) << _program->output();
+		ASSERT_NO_FATAL_FAILURE(readBits(bits));
+		EXPECT_EQ(windowShowsDump(bits), "") << "window picture differs from the dump";
+	}
+	// The overlay's channel widths the harness printed.
+	void readBits(int bits[3]) {
 		const std::string out = _program->output();
 		std::istringstream line(out.substr(out.find("bits ") + 5));
 		line >> bits[0] >> bits[1] >> bits[2];
 		ASSERT_TRUE(bits[0] >= 5 && bits[1] >= 5 && bits[2] >= 5) << out;
+	}
 
-		// The window shows the frame once SDL has presented it; until the deadline, each picture
-		// of it is held against the dump.
+	// Where the harness printed "reflowed" after the overlay of that size, both after from;
+	// npos before it did.
+	size_t reflowedAt(int w, int h, size_t from) const {
+		const std::string &out = _program->output();
+		const size_t at = out.find("overlay " + std::to_string(w) + " " + std::to_string(h) + "\n", from);
+		return at == std::string::npos ? at : out.find("reflowed\n", at);
+	}
+	// Waits for the layout of that overlay size, after from; from moves past it.
+	bool waitForReflowTo(int w, int h, size_t &from) {
+		if (!waitUntil([&] { return reflowedAt(w, h, from) != std::string::npos; }))
+			return false;
+		from = reflowedAt(w, h, from);
+		return true;
+	}
+	// The number after the last word the harness printed; 0 when it printed none.
+	static int printedLast(const std::string &out, const std::string &word) {
+		const size_t at = out.rfind("\n" + word + " ");
+		return at == std::string::npos ? 0 : atoi(out.c_str() + at + word.size() + 2);
+	}
+	// "" once a picture of the window equals the dump in the overlay's channel bits (SDL's
+	// widening of 5 or 6 bits to 8 rounds otherwise than ours), else the last difference at
+	// the deadline. The window shows a frame once SDL has presented it.
+	std::string windowShowsDump(const int bits[3]) {
+		const std::string picture = _root + "/shot.ppm";
 		std::string last = "no picture";
 		const Clock::time_point deadline = Clock::now() + kDeadline;
 		while (Clock::now() < deadline && _program->running()) {
-			if (importWindow(picture) != 0) {
-				_program->pump(50);
-				continue;
+			if (importWindow(picture) == 0) {
+				last = firstDifference(fileBytes(picture), fileBytes(dumpPath()), bits);
+				if (last.empty())
+					break;
 			}
-			last = firstDifference(fileBytes(picture), drawn, bits);
-			if (last.empty())
-				break;
 			_program->pump(50);
 		}
-		EXPECT_EQ(last, "") << "window picture differs from the dump";
+		return last;
 	}
 
 	int _overlayW = 0, _overlayH = 0;
@@ -422,6 +448,67 @@ TEST_F(HarnessOnXTest, AScaleChangeReflowsTheBoxIntoTheLargerOverlay) {
 	ASSERT_EQ(_x->run("xmodmap -e 'keycode 21 = plus equal'"), 0);
 	key("ctrl+alt+plus");
 	expectReflowedInto1280x960(before, 640);
+}
+
+// The overlay follows a window made smaller than the mode, through the surface output as
+// through the OpenGL one: at 420 x 300 the launcher is laid out anew for that size with the
+// small layouts, its buttons inside the window, its text in a font no smaller, and the window
+// shows the overlay pixel for pixel, not shrunk; at the first size again the first layout
+// comes back.
+TEST_F(HarnessOnXTest, AWindowSmallerThanTheModeLaysTheLauncherOutForItsSize) {
+	if (!TestSupport::requireTool("import"))
+		GTEST_SKIP() << "ImageMagick not installed";
+	for (const char *output : {"surfacesdl", "opengl"}) {
+		SCOPED_TRACE(output);
+		_rects.clear();
+		ASSERT_TRUE(start("launcher", true, {std::string("--gfx-mode=") + output}))
+		    << (_program ? _program->output() : "");
+		// The surface output's first window is the mode's; the OpenGL one's comes from the
+		// desktop's size.
+		const int firstW = _overlayW, firstH = _overlayH;
+		if (!strcmp(output, "surfacesdl")) {
+			ASSERT_EQ(firstW, 640);
+			ASSERT_EQ(firstH, 480);
+			// The launcher's bottom row ("Start" is the newest button) in the normal layout.
+			ASSERT_EQ(rect("button0").h, 20);
+		}
+		ASSERT_GE(firstH, 400);
+		const std::map<std::string, Rect> first = _rects;
+		const int font = printedLast(_program->output(), "font");
+		ASSERT_GT(font, 0) << _program->output();
+		int bits[3];
+		ASSERT_NO_FATAL_FAILURE(readBits(bits));
+
+		size_t from = 0;
+		ASSERT_EQ(xdo("windowsize --sync " + windowId() + " 420 300"), 0);
+		ASSERT_TRUE(waitForReflowTo(420, 300, from)) << _program->output();
+		_rects.clear();
+		readRects();
+		EXPECT_GE(printedLast(_program->output(), "font"), font) << "the small layouts' font is no smaller";
+		const Rect window{0, 0, 420, 300};
+		for (const auto &r : _rects) {
+			EXPECT_FALSE(r.second.empty()) << r.first;
+			EXPECT_TRUE(r.second.inside(window)) << r.first << " " << r.second;
+		}
+		EXPECT_EQ(rect("button0").h, 12) << "the small layout's bottom row";
+		EXPECT_EQ(windowShowsDump(bits), "") << "the window shows the overlay unscaled";
+
+		ASSERT_EQ(xdo("windowsize --sync " + windowId() + " " + std::to_string(firstW) + " " + std::to_string(firstH)),
+		          0);
+		ASSERT_TRUE(waitForReflowTo(firstW, firstH, from)) << _program->output();
+		_rects.clear();
+		readRects();
+		for (const auto &r : first) {
+			const Rect now = rect(r.first);
+			EXPECT_TRUE(now.x == r.second.x && now.y == r.second.y && now.w == r.second.w && now.h == r.second.h)
+			    << r.first << " " << now << " was " << r.second;
+		}
+		EXPECT_EQ(windowShowsDump(bits), "");
+		// The search field has the focus: the first Escape leaves it.
+		key("Escape");
+		key("Escape");
+		EXPECT_EQ(finish(), 0) << _program->output();
+	}
 }
 
 TEST_F(HarnessOnXTest, TheGalleryReportsButtonsTheCheckBoxAndTheSliderEnds) {

@@ -475,6 +475,10 @@ bool SurfaceSdlGraphicsManager::loadGFXMode() {
 		error("SDL_SetVideoMode says we can't switch to that mode (%s)", SDL_GetError());
 	}
 
+	// The window has its size now: the overlay follows a smaller one.
+	overlaySizeForWindow(_videoMode.overlayWidth, _videoMode.overlayHeight);
+	recalculateDisplayAreas();
+
 	const int border = _maxExtraPixels;
 	_tmpscreen =
 	    createSurfaceLike(_videoMode.screenWidth + 2 * border, _videoMode.screenHeight + 2 * border, _hwScreen);
@@ -647,8 +651,51 @@ void SurfaceSdlGraphicsManager::setGraphicsModeIntern() {
 	blitCursor();
 }
 
+void SurfaceSdlGraphicsManager::overlaySizeForWindow(int &width, int &height) const {
+	width = _videoMode.hardwareWidth;
+	height = _videoMode.hardwareHeight;
+	const bool turned = _rotationMode == 90 || _rotationMode == 270;
+	const int windowW = turned ? _windowHeight : _windowWidth, windowH = turned ? _windowWidth : _windowHeight;
+	// Before the window has a size, and for a window of no size, the hardware size stays.
+	if (windowW <= 0 || windowH <= 0)
+		return;
+	width = MIN(width, MAX(windowW, 320));
+	height = MIN(height, MAX(windowH, 200));
+}
+
+void SurfaceSdlGraphicsManager::resizeOverlayToWindow() {
+	Common::StackLock lock(_graphicsMutex);
+	int w = 0, h = 0;
+	overlaySizeForWindow(w, h);
+	if (!_overlayscreen || !_hwScreen || (w == _videoMode.overlayWidth && h == _videoMode.overlayHeight))
+		return;
+	const int border = _maxExtraPixels;
+	SDL_Surface *overlay = createSurfaceLike(w, h, _hwScreen);
+	SDL_Surface *input = createSurfaceLike(w + 2 * border, h + 2 * border, _hwScreen);
+	if (!overlay || !input) {
+		// The overlay keeps its size: the window shows it scaled.
+		warning("Could not give the overlay the window's size %d x %d", w, h);
+		freeSurface(overlay);
+		freeSurface(input);
+		return;
+	}
+	// Until the GUI draws itself anew for the screen change, the old picture's corner shows.
+	SDL_SetSurfaceBlendMode(_overlayscreen, SDL_BLENDMODE_NONE);
+	blitOrDie(_overlayscreen, nullptr, overlay, nullptr);
+	freeSurface(_overlayscreen);
+	freeSurface(_tmpscreen2);
+	_overlayscreen = overlay;
+	_tmpscreen2 = input;
+	_videoMode.overlayWidth = w;
+	_videoMode.overlayHeight = h;
+	_numDirtyRects = 0;
+	_forceRedraw = true;
+	++_screenChangeCount;
+}
+
 void SurfaceSdlGraphicsManager::handleResizeImpl(const int width, const int height) {
 	SdlGraphicsManager::handleResizeImpl(width, height);
+	resizeOverlayToWindow();
 	recalculateDisplayAreas();
 	// A new window size is a new window surface, whose pixels SDL does not keep.
 	_windowPictureRect = Common::Rect();

@@ -160,6 +160,15 @@ protected:
 	void handleResizeImpl(const int width, const int height) override;
 
 	virtual void setupHardwareSize();
+	// The overlay's size for the window: the hardware size, cut to a window smaller than it
+	// (never below the GUI's smallest base size, 320 x 200), so that the GUI lays itself out
+	// for the window it has instead of being shown shrunk into it.
+	void overlaySizeForWindow(int &width, int &height) const;
+	// Gives the overlay the size the window asks; a new size is a screen change.
+	void resizeOverlayToWindow();
+	// The part of the hardware surface the window shows: all of it for the game, the
+	// overlay's size (its top left) while the overlay is visible.
+	SDL_Rect pictureArea() const;
 	virtual SDL_Surface *SDL_SetVideoMode(int width, int height, int bpp, uint32 flags);
 	// SDL_CreateRenderer; tests refuse some flags through it.
 	virtual SDL_Renderer *createRenderer(SDL_Window *window, uint32 flags);

@@ -19,21 +19,31 @@ void SurfaceSdlGraphicsManager::clearOverlay() {
 	Common::StackLock lock(_graphicsMutex);
 	if (!_overlayVisible || !_screen || !_tmpscreen || !_overlayscreen || !_scaler)
 		return;
+	// An overlay smaller than the hardware size (it follows a smaller window) gets the game
+	// scaled to the hardware size and then shrunk to it; the hardware surface, which the next
+	// frame draws anew, holds the scaled game meanwhile.
+	const bool fits =
+	    _videoMode.overlayWidth == _videoMode.hardwareWidth && _videoMode.overlayHeight == _videoMode.hardwareHeight;
+	SDL_Surface *target = fits ? _overlayscreen : _hwScreen;
+	if (!target)
+		return;
 	SDL_Rect dst = {_maxExtraPixels, _maxExtraPixels, _videoMode.screenWidth, _videoMode.screenHeight};
 	blitOrDie(_screen, nullptr, _tmpscreen, &dst);
 	lockOrDie(_tmpscreen);
-	lockOrDie(_overlayscreen);
+	lockOrDie(target);
 	const int bpp = _tmpscreen->format->BytesPerPixel;
 	_scaler->scale((const byte *)_tmpscreen->pixels + (size_t)_maxExtraPixels * _tmpscreen->pitch +
 	                   (size_t)_maxExtraPixels * bpp,
-	               _tmpscreen->pitch, (byte *)_overlayscreen->pixels, _overlayscreen->pitch, _videoMode.screenWidth,
+	               _tmpscreen->pitch, (byte *)target->pixels, target->pitch, _videoMode.screenWidth,
 	               _videoMode.screenHeight, 0, 0);
 	if (_videoMode.aspectRatioCorrection)
-		stretch200To240((uint8 *)_overlayscreen->pixels, _overlayscreen->pitch, _videoMode.overlayWidth,
+		stretch200To240((uint8 *)target->pixels, target->pitch, _videoMode.hardwareWidth,
 		                _videoMode.screenHeight * _videoMode.scaleFactor, 0, 0, 0, _videoMode.filtering,
 		                _overlayFormat);
 	SDL_UnlockSurface(_tmpscreen);
-	SDL_UnlockSurface(_overlayscreen);
+	SDL_UnlockSurface(target);
+	if (!fits && SDL_BlitScaled(_hwScreen, nullptr, _overlayscreen, nullptr) != 0)
+		error("SDL_BlitScaled failed: %s", SDL_GetError());
 	_forceRedraw = true;
 }
 
@@ -382,7 +392,8 @@ void SurfaceSdlGraphicsManager::displayMessageOnOSD(const Common::U32String &msg
 	removeOSDMessage();
 
 	const Graphics::Font *font = FontMan.getFontByUsage(Graphics::FontManager::kUsageLocalized);
-	const OSDMessageLayout layout = layOutOSDMessage(*font, msg, _hwScreen->w, _hwScreen->h);
+	const SDL_Rect area = pictureArea();
+	const OSDMessageLayout layout = layOutOSDMessage(*font, msg, area.w, area.h);
 	if (layout.lines.empty() || layout.width <= 0 || layout.height <= 0)
 		return;
 
@@ -424,13 +435,15 @@ void SurfaceSdlGraphicsManager::updateOSD() {
 }
 
 void SurfaceSdlGraphicsManager::drawOSD() {
+	// In the middle of what the window shows, the icon at its top right.
+	const SDL_Rect area = pictureArea();
 	if (_osdMessageSurface) {
-		SDL_Rect dst = {(_hwScreen->w - _osdMessageSurface->w) / 2, (_hwScreen->h - _osdMessageSurface->h) / 2,
+		SDL_Rect dst = {(area.w - _osdMessageSurface->w) / 2, (area.h - _osdMessageSurface->h) / 2,
 		                _osdMessageSurface->w, _osdMessageSurface->h};
 		blitOrDie(_osdMessageSurface, nullptr, _hwScreen, &dst);
 	}
 	if (_osdIconSurface) {
-		SDL_Rect dst = {_hwScreen->w - _osdIconSurface->w - 10, 10, _osdIconSurface->w, _osdIconSurface->h};
+		SDL_Rect dst = {area.w - _osdIconSurface->w - 10, 10, _osdIconSurface->w, _osdIconSurface->h};
 		blitOrDie(_osdIconSurface, nullptr, _hwScreen, &dst);
 	}
 }

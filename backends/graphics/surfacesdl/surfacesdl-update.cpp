@@ -406,7 +406,7 @@ void SurfaceSdlGraphicsManager::internUpdateScreen() {
 	// A frame in which only the cursor changed takes the cursor's old and new places.
 	bool whole = wholeFrame || _enableFocusRect || _windowPictureRect.isEmpty();
 	if (!whole) {
-		const SDL_Rect bounds = {0, 0, _hwScreen->w, _hwScreen->h};
+		const SDL_Rect bounds = pictureArea();
 		int64 area = 0;
 		const auto add = [&](const SDL_Rect &r) {
 			SDL_Rect c;
@@ -437,6 +437,14 @@ void SurfaceSdlGraphicsManager::internUpdateScreen() {
 	_lastUpdatePresented = true;
 }
 
+SDL_Rect SurfaceSdlGraphicsManager::pictureArea() const {
+	if (!_hwScreen)
+		return SDL_Rect{0, 0, 0, 0};
+	if (_overlayVisible)
+		return SDL_Rect{0, 0, MIN(_videoMode.overlayWidth, _hwScreen->w), MIN(_videoMode.overlayHeight, _hwScreen->h)};
+	return SDL_Rect{0, 0, _hwScreen->w, _hwScreen->h};
+}
+
 bool SurfaceSdlGraphicsManager::cursorHardwareRect(SDL_Rect &r) const {
 	if (!_cursorVisible || !_mouseSurface || _mouseCurState.w == 0 || _mouseCurState.h == 0)
 		return false;
@@ -454,6 +462,9 @@ bool SurfaceSdlGraphicsManager::cursorHardwareRect(SDL_Rect &r) const {
 void SurfaceSdlGraphicsManager::presentFrame(const SDL_Rect *areas, int count) {
 	const Common::Rect &r = _overlayVisible ? _overlayDrawRect : _gameDrawRect;
 	const int pitch = _hwScreen->pitch, bpp = _hwScreen->format->BytesPerPixel;
+	// An overlay smaller than the hardware surface (a window smaller than the mode) fills its
+	// top left; the rest is not shown.
+	const SDL_Rect source = pictureArea();
 	int outW = 0, outH = 0;
 	SDL_GetRendererOutputSize(_renderer, &outW, &outH);
 	if (areas) {
@@ -468,7 +479,7 @@ void SurfaceSdlGraphicsManager::presentFrame(const SDL_Rect *areas, int count) {
 		// Converting only the changed areas into the window needs the last frame still there, drawn
 		// at the same place and size, unstretched and unturned.
 		if (_rendererKeepsFrame && _rotationMode == 0 && r == _windowPictureRect && outW == _windowOutputWidth &&
-		    outH == _windowOutputHeight && r.width() == _hwScreen->w && r.height() == _hwScreen->h) {
+		    outH == _windowOutputHeight && r.width() == source.w && r.height() == source.h) {
 			for (int i = 0; i < count; ++i) {
 				const SDL_Rect &a = areas[i];
 				const SDL_Rect dst = {a.x + r.left, a.y + r.top, a.w, a.h};
@@ -478,19 +489,19 @@ void SurfaceSdlGraphicsManager::presentFrame(const SDL_Rect *areas, int count) {
 			return;
 		}
 	} else {
-		SDL_UpdateTexture(_screenTexture, nullptr, _hwScreen->pixels, pitch);
-		_lastUploadPixels = _hwScreen->w * _hwScreen->h;
+		SDL_UpdateTexture(_screenTexture, &source, _hwScreen->pixels, pitch);
+		_lastUploadPixels = source.w * source.h;
 	}
 	SDL_RenderClear(_renderer);
 	SDL_Rect dst = {r.left, r.top, r.width(), r.height()};
 	if (_rotationMode == 0) {
-		SDL_RenderCopy(_renderer, _screenTexture, nullptr, &dst);
+		SDL_RenderCopy(_renderer, _screenTexture, &source, &dst);
 	} else if (_rotationMode == 180) {
-		SDL_RenderCopyEx(_renderer, _screenTexture, nullptr, &dst, 180, nullptr, SDL_FLIP_NONE);
+		SDL_RenderCopyEx(_renderer, _screenTexture, &source, &dst, 180, nullptr, SDL_FLIP_NONE);
 	} else {
 		const int d = (r.height() - r.width()) / 2;
 		SDL_Rect turned = {r.left - d, r.top + d, r.height(), r.width()};
-		SDL_RenderCopyEx(_renderer, _screenTexture, nullptr, &turned, _rotationMode, nullptr, SDL_FLIP_NONE);
+		SDL_RenderCopyEx(_renderer, _screenTexture, &source, &turned, _rotationMode, nullptr, SDL_FLIP_NONE);
 	}
 	_lastRenderedArea = r.width() * r.height();
 	_windowPictureRect = r;
@@ -680,7 +691,10 @@ bool SurfaceSdlGraphicsManager::saveScreenshot(const Common::Path &filename) con
 		warning("Could not lock RGB surface");
 		return false;
 	}
-	const Graphics::Surface s = describe(_hwScreen, convertSDLPixelFormat(_hwScreen->format));
+	// The picture the window shows: the overlay's part of the surface while it is visible.
+	const SDL_Rect area = pictureArea();
+	const Graphics::Surface s = describe(_hwScreen, convertSDLPixelFormat(_hwScreen->format))
+	                                .getSubArea(Common::Rect((int16)area.w, (int16)area.h));
 	const bool ok = Image::writeBMP(out, s, nullptr, 256);
 	SDL_UnlockSurface(_hwScreen);
 	out.finalize();

@@ -11,15 +11,19 @@ using testing::HasSubstr;
 using testing::Not;
 
 TEST_F(SurfaceManagerTest, AspectCorrectionShapesTheHardwareSize) {
+	// The window keeps the size the first mode gave it, 640 x 480 (only a game's start or a
+	// scale key resizes it): the overlay of a larger mode is cut to it.
 	struct Case {
 		int w, h, factor;
 		bool aspect;
 		int hwW, hwH;
 		bool aspectAfter;
+		int overlayW, overlayH;
 	};
-	const Case cases[] = {{320, 200, 2, true, 640, 480, true},   {320, 240, 2, true, 640, 480, false},
-	                      {320, 200, 1, false, 320, 200, false}, {640, 400, 1, true, 640, 480, true},
-	                      {320, 200, 3, true, 960, 720, true},   {320, 200, 4, true, 1280, 960, true}};
+	const Case cases[] = {
+	    {320, 200, 2, true, 640, 480, true, 640, 480},   {320, 240, 2, true, 640, 480, false, 640, 480},
+	    {320, 200, 1, false, 320, 200, false, 320, 200}, {640, 400, 1, true, 640, 480, true, 640, 480},
+	    {320, 200, 3, true, 960, 720, true, 640, 480},   {320, 200, 4, true, 1280, 960, true, 640, 480}};
 	for (const Case &c : cases) {
 		ASSERT_EQ(0, start(c.w, c.h, c.factor, c.aspect));
 		TestSurfaceManager &m = manager();
@@ -30,8 +34,8 @@ TEST_F(SurfaceManagerTest, AspectCorrectionShapesTheHardwareSize) {
 		EXPECT_EQ(c.hwW, tw);
 		EXPECT_EQ(c.hwH, th);
 		EXPECT_EQ(c.aspectAfter, m.getFeatureState(OSystem::kFeatureAspectCorrection));
-		EXPECT_EQ(c.hwW, m.getOverlayWidth());
-		EXPECT_EQ(c.hwH, m.getOverlayHeight());
+		EXPECT_EQ(c.overlayW, m.getOverlayWidth());
+		EXPECT_EQ(c.overlayH, m.getOverlayHeight());
 	}
 }
 

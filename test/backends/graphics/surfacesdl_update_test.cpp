@@ -487,3 +487,69 @@ TEST_F(SurfaceManagerTest, ATurnRedrawsTheWindowWhole) {
 	m.updateScreen();
 	EXPECT_FALSE(m.lastUpdatePresented());
 }
+
+// A window smaller than the mode gives the overlay its size (no smaller than 320 x 200), a
+// screen change each time the size changes, and shows it pixel for pixel; a larger one gives
+// the mode's size back, shown stretched.
+TEST_F(SurfaceManagerTest, TheOverlayFollowsAWindowSmallerThanTheMode) {
+	ASSERT_EQ(0, start(320, 200, 2, true));
+	TestSurfaceManager &m = manager();
+	setRampPalette(m);
+	m.fillScreen(100);
+	m.updateScreen();
+	m.showOverlay(true);
+	ASSERT_EQ(640, m.getOverlayWidth());
+	ASSERT_EQ(480, m.getOverlayHeight());
+	struct Case {
+		int windowW, windowH, overlayW, overlayH;
+	} cases[] = {{420, 300, 420, 300}, {420, 300, 420, 300}, {1000, 700, 640, 480},
+	             {500, 600, 500, 480}, {200, 100, 320, 200}, {640, 480, 640, 480}};
+	int id = m.getScreenChangeID(), ow = 640, oh = 480;
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::to_string(c.windowW) + "x" + std::to_string(c.windowH));
+		m.notifyResize(c.windowW, c.windowH);
+		EXPECT_EQ(c.overlayW, m.getOverlayWidth());
+		EXPECT_EQ(c.overlayH, m.getOverlayHeight());
+		const bool changed = c.overlayW != ow || c.overlayH != oh;
+		EXPECT_EQ(id + (changed ? 1 : 0), m.getScreenChangeID());
+		id = m.getScreenChangeID();
+		ow = c.overlayW;
+		oh = c.overlayH;
+	}
+
+	// At 420 x 300 the GUI's background is the game, shrunk; the window shows the overlay as it
+	// is, in its top left.
+	m.notifyResize(420, 300);
+	m.clearOverlay();
+	Graphics::Surface grab;
+	grab.create(420, 300, m.getOverlayFormat());
+	m.grabOverlay(grab);
+	EXPECT_EQ(rgb565(100, 100, 100), *(const uint16 *)grab.getBasePtr(419, 299));
+	std::vector<uint16> pattern(420 * 300);
+	for (size_t i = 0; i < pattern.size(); ++i)
+		pattern[i] = (uint16)(i * 37);
+	m.copyRectToOverlay(pattern.data(), 420 * 2, 0, 0, 420, 300);
+	m.updateScreen();
+	ASSERT_TRUE(m.lastUpdatePresented());
+	EXPECT_EQ(Common::Rect(420, 300), m.getOverlayDrawRect());
+	EXPECT_EQ(pattern, windowPixels(m.renderer(), 420, 300));
+	grab.free();
+
+	// A screenshot holds what the window shows.
+	char tmpl[] = "/tmp/vantrel-small-XXXXXX";
+	ASSERT_NE(nullptr, mkdtemp(tmpl));
+	const std::string shot = std::string(tmpl) + "/shot.bmp";
+	ASSERT_TRUE(m.saveScreenshot(Common::Path(shot.c_str())));
+	std::ifstream in(shot, std::ios::binary);
+	unsigned char header[26] = {};
+	ASSERT_TRUE(in.read(reinterpret_cast<char *>(header), sizeof(header)));
+	EXPECT_EQ(420, header[18] | header[19] << 8);
+	EXPECT_EQ(300, abs((int32_t)(header[22] | header[23] << 8 | header[24] << 16 | (uint32_t)header[25] << 24)));
+	TestSupport::runTool("rm -rf " + TestSupport::shellQuote(tmpl));
+
+	// The game, once the overlay hides, fills the window's height as before.
+	m.hideOverlay();
+	m.updateScreen();
+	EXPECT_TRUE(m.lastUpdatePresented());
+	EXPECT_EQ(300, m.getGameDrawRect().height());
+}

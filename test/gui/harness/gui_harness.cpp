@@ -4,7 +4,8 @@
 //   gui-harness --dialog=gallery   buttons, a check box and a slider; prints each command
 //   gui-harness --dialog=sheet --dump=FILE   every widget state over the whole overlay; writes
 //                                  the overlay as drawn to FILE (PPM) before "ready"
-//   gui-harness --dialog=launcher --dump=FILE   the launcher as the built-in layouts place it
+//   gui-harness --dialog=launcher --dump=FILE   the launcher as the built-in layouts place it;
+//                                  after a screen change its new layout and "reflowed"
 //   gui-harness --dialog=options --dump=FILE    the global options over that launcher
 //   gui-harness --dialog=fields    a pop-up of five entries and a text field; prints each
 //                                  command, and "text T" when Return confirms the field
@@ -88,11 +89,9 @@ void printRect(const char *what, int index, const GUI::Widget *w) {
 	printf("%s %d %d %d %d %d\n", what, index, w->getAbsX(), w->getAbsY(), w->getWidth(), w->getHeight());
 }
 
-// Prints the layout (after dumping the overlay when asked), then the word.
-void announce(GUI::Dialog &dialog, const char *word) {
-	if (g_dumpPath)
-		dumpOverlay(g_dumpPath);
-	printf("overlay %d %d\n", g_system->getOverlayWidth(), g_system->getOverlayHeight());
+// The dialog's own widgets' rectangles and the GUI font's height.
+void printWidgets(GUI::Dialog &dialog) {
+	printf("font %d\n", g_gui.getFontHeight());
 	int buttons = 0;
 	for (GUI::Widget *w = dialog.getFirstWidget(); w; w = w->_next) {
 		if (w->getType() == GUI::kButtonWidget)
@@ -108,6 +107,14 @@ void announce(GUI::Dialog &dialog, const char *word) {
 		else if (w->getType() == GUI::kListWidget)
 			printRect("list", 0, w);
 	}
+}
+
+// Prints the layout (after dumping the overlay when asked), then the word.
+void announce(GUI::Dialog &dialog, const char *word) {
+	if (g_dumpPath)
+		dumpOverlay(g_dumpPath);
+	printf("overlay %d %d\n", g_system->getOverlayWidth(), g_system->getOverlayHeight());
+	printWidgets(dialog);
 	printf("%s\n", word);
 	fflush(stdout);
 }
@@ -304,7 +311,7 @@ protected:
 
 // Once the first frame went to the window (the second tickle comes after it): the overlay to
 // the dump, then what the test needs to know of it, then "ready".
-void announceDrawn(int &tickles, const char *dump) {
+void announceDrawn(int &tickles, const char *dump, GUI::Dialog &dialog) {
 	// The pointer would be drawn into the window's picture.
 	if (tickles == 0)
 		CursorMan.showMouse(false);
@@ -316,6 +323,7 @@ void announceDrawn(int &tickles, const char *dump) {
 	printf("overlay %d %d\nbits %d %d %d\nbytes %d\nrenderer %s\n", g_system->getOverlayWidth(),
 	       g_system->getOverlayHeight(), 8 - f.rLoss, 8 - f.gLoss, 8 - f.bLoss, f.bytesPerPixel,
 	       g_gui.theme()->getGraphicsMode() == GUI::ThemeEngine::kGfxAntialias ? "antialias" : "normal");
+	printWidgets(dialog);
 	printf("ready\n");
 	fflush(stdout);
 }
@@ -328,19 +336,29 @@ public:
 	}
 };
 
-// A dialog that announces itself once drawn.
+// A dialog that announces itself once drawn, and again ("reflowed", the overlay dumped anew)
+// in the frame after a screen change laid it out anew.
 template<class D>
 class Shown : public D {
 public:
 	explicit Shown(const char *dump) : _dump(dump) {}
 	void handleTickle() override {
-		announceDrawn(_tickles, _dump);
+		announceDrawn(_tickles, _dump, *this);
+		if (_reflowed) {
+			_reflowed = false;
+			announce(*this, "reflowed");
+		}
 		D::handleTickle();
+	}
+	void reflowLayout() override {
+		D::reflowLayout();
+		_reflowed = _tickles >= 2;
 	}
 
 private:
 	const char *_dump;
 	int _tickles = 0;
+	bool _reflowed = false;
 };
 
 // The options dialog takes its place from the launcher's game list: the launcher opens it
