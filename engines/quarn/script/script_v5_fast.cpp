@@ -5,7 +5,9 @@
 // only its array cell, each also indexed. Each form does what its handler does with such
 // operands, by the rule both call (instruction_rules.h). Anything else (a variable bound to a setting, a number out of
 // range, a jump out of the code, a game's correction, a trace) leaves the instruction to its handler, which reads it
-// from its opcode byte as always: a form decides before it changes anything.
+// from its opcode byte as always: a form decides before it changes anything. The stack code's
+// commonest turn (two pushes and an operator, with the store or the jump that takes the result)
+// runs as one, with one dispatch for the four.
 //
 // The code is decoded afresh at every run, so code that moves, is reloaded or is rewritten in
 // place is read as it stands.
@@ -17,6 +19,8 @@
 #include "engines/quarn/quarn_v5.h"
 #include "engines/quarn/quarn_v6.h"
 #include "engines/quarn/script/instruction_rules.h"
+
+#include <type_traits>
 
 namespace Quarn {
 
@@ -165,6 +169,10 @@ bool correctedIn(const FormOf<Engine> &f, byte game) {
 // offset. A form runs only where this many bytes are left, so that its reads stay inside the
 // code.
 const size_t kLongestForm = 11;
+
+// A form known where the code is written, so that a step given it keeps only its own case.
+template<byte F>
+using Form = std::integral_constant<byte, F>;
 
 // The steps of a form are inlined into it, so that the loop keeps its state in registers
 // rather than in the closures of calls.
@@ -321,15 +329,24 @@ void QuarnEngine::runFastForms() {
 	const bool maniac = _game.id == GID_MANIAC;
 	const uint cutsceneExitKey = VAR_CUTSCENE_EXIT_KEY;
 
-	uint32 ran = 0;
+	const OpcodeEntry *const table = _opcodes;
+	const auto formOf = [table](byte op) FORM_STEP { return table[op].proc.form(); };
+	// The last place a form may start: from there on its longest kind still fits in the code.
+	const byte *const last = base + size - kLongestForm;
+	const byte *pc = base + pos;
+	// The instructions the forms may still run.
+	uint32 room = left;
 	byte lastOp = _opcode;
 	int32 resultVar = _resultVarNumber;
 	int32 *const stack = _vmStack;
 	int32 sp = _quarnStackPos;
-	while (ran < left && size - pos >= kLongestForm) {
-		const byte op = base[pos];
+	while (room && pc <= last) {
+		const byte op = *pc;
 		// The next operand byte; the check above keeps every form's bytes inside the code.
-		const byte *at = base + pos + 1;
+		const byte *at = pc + 1;
+		// How many instructions the form ran, and the opcode of its last: a fused form runs several.
+		uint32 ran = 1;
+		byte ranOp = op;
 		const auto word = [&]() FORM_STEP -> uint {
 			const uint w = at[0] | at[1] << 8;
 			at += 2;
@@ -365,15 +382,14 @@ void QuarnEngine::runFastForms() {
 		// jumpRelative(cond): on when cond holds, else by the offset word from after it.
 		const auto jump = [&](bool cond) FORM_STEP -> bool {
 			const int16 offset = (int16)word();
-			const size_t after = (size_t)(at - base);
 			if (cond) {
-				pos = after;
+				pc = at;
 				return true;
 			}
-			const long target = (long)after + offset;
+			const ptrdiff_t target = (at - base) + offset;
 			if (target < 0 || (size_t)target > size)
 				return false;
-			pos = (size_t)target;
+			pc = base + target;
 			return true;
 		};
 		// getResultPos, an optional value operand, setResult(f(result, value)).
@@ -384,7 +400,7 @@ void QuarnEngine::runFastForms() {
 			    !fv.write(dst, f(r, v)))
 				return false;
 			resultVar = (int32)dst;
-			pos = (size_t)(at - base);
+			pc = at;
 			return true;
 		};
 		// A variable, a value and a jump; the relation compares them as 16-bit values.
@@ -405,41 +421,140 @@ void QuarnEngine::runFastForms() {
 			if (sp >= kScriptStackSize)
 				return false;
 			stack[sp++] = v;
-			pos = (size_t)(at - base);
+			pc = at;
 			return true;
 		};
-		const auto pushVar = [&](uint ref) FORM_STEP -> bool {
+		// The stack code's operands, operators, stores and conditional jumps by their forms; false
+		// for another form, or where the variable is left to the handlers.
+		const auto pushed = [&](auto form, int32 &v) FORM_STEP -> bool {
+			switch (form) {
+				case kFormPushByte:
+					v = *at++;
+					return true;
+				case kFormPushWord:
+					v = (int16)word();
+					return true;
+				case kFormPushByteVar:
+					return fv.read(*at++, v);
+				case kFormPushWordVar:
+					return fv.read(word(), v);
+				default:
+					return false;
+			}
+		};
+		// b was pushed first, a last.
+		const auto operated = [&](byte form, int32 b, int32 a, int32 &r) FORM_STEP -> bool {
+			switch (form) {
+				case kFormEq:
+					r = Rule::eq(b, a);
+					return true;
+				case kFormNeq:
+					r = Rule::neq(b, a);
+					return true;
+				case kFormGt:
+					r = Rule::gt(b, a);
+					return true;
+				case kFormLt:
+					r = Rule::lt(b, a);
+					return true;
+				case kFormLe:
+					r = Rule::le(b, a);
+					return true;
+				case kFormGe:
+					r = Rule::ge(b, a);
+					return true;
+				case kFormPlus:
+					r = Rule::plus(b, a);
+					return true;
+				case kFormMinus:
+					r = Rule::minus(b, a);
+					return true;
+				case kFormTimes:
+					r = Rule::times(b, a);
+					return true;
+				case kFormLand:
+					r = Rule::land(b, a);
+					return true;
+				case kFormLor:
+					r = Rule::lor(b, a);
+					return true;
+				case kFormBand:
+					r = Rule::band(b, a);
+					return true;
+				case kFormBor:
+					r = Rule::bor(b, a);
+					return true;
+				default:
+					return false;
+			}
+		};
+		// The value popped stored, or jumped on; the stack is the caller's.
+		const auto stored = [&](byte form, int32 v) FORM_STEP -> bool {
+			switch (form) {
+				case kFormWriteByteVar:
+					return fv.write(*at++, v);
+				case kFormWriteWordVar:
+					return fv.write(word(), v);
+				default:
+					return false;
+			}
+		};
+		const auto branched = [&](byte form, int32 v) FORM_STEP -> bool {
+			switch (form) {
+				case kFormIf:
+					return jump(!Rule::ifJumps(v));
+				case kFormIfNot:
+					return jump(!Rule::ifNotJumps(v));
+				default:
+					return false;
+			}
+		};
+		// A push that opens push, push, operator runs the three as one, and with them the store or
+		// the conditional jump that takes the result: the commonest turns of the stack code (a
+		// variable compared with a constant and branched on, a variable changed by a constant)
+		// with one dispatch. Each does what its own form does; where the next would not run as a
+		// form (or would reach the end of the room), the instructions before it run.
+		const auto pushRun = [&](int32 a) FORM_STEP -> bool {
+			const byte *const afterPush = at;
+			int32 b, r;
+			if (room >= 3 && sp <= kScriptStackSize - 2 && pushed(formOf(*at++), b)) {
+				const byte opOperator = *at++;
+				if (operated(formOf(opOperator), a, b, r)) {
+					const byte *const afterOperator = at;
+					if (room >= 4) {
+						const byte opTaker = *at++;
+						const byte taker = formOf(opTaker);
+						if (stored(taker, r)) {
+							pc = at;
+							ran = 4;
+							ranOp = opTaker;
+							return true;
+						}
+						if (branched(taker, r)) {
+							ran = 4;
+							ranOp = opTaker;
+							return true;
+						}
+					}
+					stack[sp++] = r;
+					pc = afterOperator;
+					ran = 3;
+					ranOp = opOperator;
+					return true;
+				}
+			}
+			at = afterPush;
+			return pushValue(a);
+		};
+		const auto push = [&](auto form) FORM_STEP -> bool {
 			int32 v;
-			return fv.read(ref, v) && pushValue(v);
-		};
-		const auto store = [&](uint ref) FORM_STEP -> bool {
-			if (sp < 1 || !fv.write(ref, stack[sp - 1]))
-				return false;
-			--sp;
-			pos = (size_t)(at - base);
-			return true;
+			return pushed(form, v) && pushRun(v);
 		};
 		const auto step = [&](uint ref, auto f) FORM_STEP -> bool {
 			int32 v;
 			if (!fv.read(ref, v) || !fv.write(ref, f(v, 0)))
 				return false;
-			pos = (size_t)(at - base);
-			return true;
-		};
-		const auto binary = [&](auto f) FORM_STEP -> bool {
-			if (sp < 2)
-				return false;
-			stack[sp - 2] = f(stack[sp - 2], stack[sp - 1]);
-			--sp;
-			pos = (size_t)(at - base);
-			return true;
-		};
-		const auto branch = [&](auto jumps) FORM_STEP -> bool {
-			if (sp < 1)
-				return false;
-			if (!jump(!jumps(stack[sp - 1])))
-				return false;
-			--sp;
+			pc = at;
 			return true;
 		};
 
@@ -466,7 +581,7 @@ void QuarnEngine::runFastForms() {
 				return false;
 			fv.vars[dst] = f(fv.vars[dst], v);
 			resultVar = (int32)dst;
-			pos = (size_t)(at - base);
+			pc = at;
 			return true;
 		};
 		// The increments store through writeVar, whose corrections keep the handler route.
@@ -477,7 +592,7 @@ void QuarnEngine::runFastForms() {
 				return false;
 			fv.vars[dst] = f(v, 0);
 			resultVar = (int32)dst;
-			pos = (size_t)(at - base);
+			pc = at;
 			return true;
 		};
 		const auto byteTest = [&](auto holds) FORM_STEP -> bool {
@@ -486,7 +601,8 @@ void QuarnEngine::runFastForms() {
 		};
 
 		bool done;
-		switch (_opcodes[op].proc.form()) {
+		const byte form = formOf(op);
+		switch (form) {
 			case kFormMove:
 				done = assign(false, true, Rule::move);
 				break;
@@ -530,22 +646,24 @@ void QuarnEngine::runFastForms() {
 				done = jump(false);
 				break;
 			case kFormPushByte:
-				done = pushValue(*at++);
+				done = push(Form<kFormPushByte>());
 				break;
 			case kFormPushWord:
-				done = pushValue((int16)word());
+				done = push(Form<kFormPushWord>());
 				break;
 			case kFormPushByteVar:
-				done = pushVar(*at++);
+				done = push(Form<kFormPushByteVar>());
 				break;
 			case kFormPushWordVar:
-				done = pushVar(word());
+				done = push(Form<kFormPushWordVar>());
 				break;
 			case kFormWriteByteVar:
-				done = store(*at++);
-				break;
 			case kFormWriteWordVar:
-				done = store(word());
+				done = sp >= 1 && stored(form, stack[sp - 1]);
+				if (done) {
+					--sp;
+					pc = at;
+				}
 				break;
 			case kFormByteVarInc:
 				done = step(*at++, Rule::increment);
@@ -566,60 +684,43 @@ void QuarnEngine::runFastForms() {
 				done = sp >= 1;
 				if (done) {
 					--sp;
-					pos = (size_t)(at - base);
+					pc = at;
 				}
 				break;
 			case kFormNot:
 				done = sp >= 1;
 				if (done) {
 					stack[sp - 1] = Rule::logicalNot(stack[sp - 1]);
-					pos = (size_t)(at - base);
+					pc = at;
 				}
 				break;
 			case kFormEq:
-				done = binary(Rule::eq);
-				break;
 			case kFormNeq:
-				done = binary(Rule::neq);
-				break;
 			case kFormGt:
-				done = binary(Rule::gt);
-				break;
 			case kFormLt:
-				done = binary(Rule::lt);
-				break;
 			case kFormLe:
-				done = binary(Rule::le);
-				break;
 			case kFormGe:
-				done = binary(Rule::ge);
-				break;
 			case kFormPlus:
-				done = binary(Rule::plus);
-				break;
 			case kFormMinus:
-				done = binary(Rule::minus);
-				break;
 			case kFormTimes:
-				done = binary(Rule::times);
-				break;
 			case kFormLand:
-				done = binary(Rule::land);
-				break;
 			case kFormLor:
-				done = binary(Rule::lor);
-				break;
 			case kFormBand:
-				done = binary(Rule::band);
+			case kFormBor: {
+				int32 r;
+				done = sp >= 2 && operated(form, stack[sp - 2], stack[sp - 1], r);
+				if (done) {
+					stack[sp - 2] = r;
+					--sp;
+					pc = at;
+				}
 				break;
-			case kFormBor:
-				done = binary(Rule::bor);
-				break;
+			}
 			case kFormIf:
-				done = branch(Rule::ifJumps);
-				break;
 			case kFormIfNot:
-				done = branch(Rule::ifNotJumps);
+				done = sp >= 1 && branched(form, stack[sp - 1]);
+				if (done)
+					--sp;
 				break;
 			case kFormAddInPlace:
 				done = inPlace(Rule::add);
@@ -651,13 +752,14 @@ void QuarnEngine::runFastForms() {
 		}
 		if (!done)
 			break;
-		lastOp = op;
-		++ran;
+		lastOp = ranOp;
+		room -= ran;
 	}
+	const uint32 ran = left - room;
 	if (!ran)
 		return;
 	// What the handlers would have left.
-	_scriptPointer = base + pos;
+	_scriptPointer = pc;
 	_opcode = lastOp;
 	_resultVarNumber = resultVar;
 	_quarnStackPos = sp;
