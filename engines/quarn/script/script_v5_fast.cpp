@@ -175,7 +175,7 @@ template<byte F>
 using Form = std::integral_constant<byte, F>;
 
 // The steps of a form are inlined into it, so that the loop keeps its state in registers
-// rather than in the closures of calls.
+// rather than in an object passed to calls.
 #define FORM_STEP __attribute__((always_inline))
 
 // The highest local variable index that readVar and writeVar accept.
