@@ -36,6 +36,13 @@ const char *str(const char *s) {
 	return s ? s : "";
 }
 
+// Whether detection's trace lines of a level print, as debugChannel decides: a line whose
+// arguments cost a look-up or a node per row is made only then.
+bool detectionTraces(int level) {
+	return g_debugLevel == 11 ||
+	       (g_debugLevel >= level && DebugMan.isDebugChannelEnabled(Common::kDebugGlobalDetection));
+}
+
 uint fileRowCount(const ADGameEntry &entry) {
 	uint n = 0;
 	while (n < kADMaxFiles && entry.files[n].fileName)
@@ -503,7 +510,7 @@ void AdvancedMetaEngineDetectionBase::composeFileMapIn(FileMap &allFiles, const 
 			key = keyOf(name, fullPaths, parentPath);
 		}
 		// The folder's name costs a node per file: only made when the line prints.
-		if (g_debugLevel == 11 || (g_debugLevel >= 9 && DebugMan.isDebugChannelEnabled(Common::kDebugGlobalDetection)))
+		if (detectionTraces(9))
 			debugChannel(9, Common::kDebugGlobalDetection, "$$ ['%s'] ['%s'] in '%s", key.toString('/').c_str(),
 			             name.c_str(), fslist.begin()->getParent().getPath().toString('/').c_str());
 		allFiles.setVal(key, *file);
@@ -523,8 +530,9 @@ ADDetectedGames AdvancedMetaEngineDetectionBase::detectGame(const Common::FSNode
 	typedef Common::HashMap<Common::String, FileProperties, Common::IgnoreCase_Hash, Common::IgnoreCase_EqualTo>
 	    PropsMap;
 	PropsMap filesProps;
-	// The key of every file row, in table order, for the matching below.
-	Common::Array<Common::String> rowKeys;
+	// The properties of every file row, in table order, for the matching below: the map's
+	// values, which stay in place as it grows (nothing is erased from it).
+	Common::Array<const FileProperties *> rowProps;
 	for (uint i = 0; entryAt(i).gameId; ++i) {
 		const ADGameEntry &g = entryAt(i);
 		for (uint f = 0; f < kADMaxFiles && g.files[f].fileName; ++f) {
@@ -532,14 +540,16 @@ ADDetectedGames AdvancedMetaEngineDetectionBase::detectGame(const Common::FSNode
 			Common::String key = md5PrefixForKey(mode);
 			key += ':';
 			key += g.files[f].fileName;
-			rowKeys.push_back(key);
-			if (filesProps.contains(key))
-				continue;
-			FileProperties props;
-			if (getFileProperties(allFiles, mode, Common::Path::fromString(g.files[f].fileName), props))
-				debugChannel(3, Common::kDebugGlobalDetection, "> '%s': '%s' %ld", key.c_str(), props.md5.c_str(),
-				             (long)props.size);
-			filesProps.setVal(key, props);
+			PropsMap::const_iterator found = filesProps.find(key);
+			if (found == filesProps.end()) {
+				FileProperties props;
+				if (getFileProperties(allFiles, mode, Common::Path::fromString(g.files[f].fileName), props))
+					debugChannel(3, Common::kDebugGlobalDetection, "> '%s': '%s' %ld", key.c_str(), props.md5.c_str(),
+					             (long)props.size);
+				filesProps.setVal(key, props);
+				found = filesProps.find(key);
+			}
+			rowProps.push_back(&found->_value);
 		}
 	}
 	uint nextRowKey = 0;
@@ -568,33 +578,37 @@ ADDetectedGames AdvancedMetaEngineDetectionBase::detectGame(const Common::FSNode
 			continue;
 		}
 
-		ADDetectedGame game(&g);
-		bool allFilesPresent = true;
+		bool hasUnknownFiles = false, allFilesPresent = true;
 		int numMatchedFiles = 0;
 		uint fileCount = 0;
+		// The game with its files is made only where the row is kept: most rows are not.
+		const auto kept = [&] {
+			ADDetectedGame game(&g);
+			game.hasUnknownFiles = hasUnknownFiles;
+			for (uint f = 0; f < fileCount; ++f)
+				game.matchedFiles.setVal(Common::Path::fromString(g.files[f].fileName), *rowProps[rowBase + f]);
+			return game;
+		};
 		for (uint f = 0; f < kADMaxFiles && g.files[f].fileName; ++f) {
 			const ADFileEntry &row = g.files[f];
 			++fileCount;
-			const Common::String &key = rowKeys[rowBase + f];
-			PropsMap::const_iterator found = filesProps.find(key);
-			if (found == filesProps.end() || found->_value.size == -1) {
+			const FileProperties &props = *rowProps[rowBase + f];
+			if (props.size == -1) {
 				allFilesPresent = false;
 				break;
 			}
-			const FileProperties &props = found->_value;
-			game.matchedFiles.setVal(Common::Path::fromString(row.fileName), props);
-			if (game.hasUnknownFiles)
+			if (hasUnknownFiles)
 				continue;
 			if (row.md5 && props.md5 != md5Digits(row.md5)) {
 				debugChannel(3, Common::kDebugGlobalDetection, "MD5 Mismatch. Skipping (%s) (%s)", row.md5,
 				             props.md5.c_str());
-				game.hasUnknownFiles = true;
+				hasUnknownFiles = true;
 				continue;
 			}
 			if (row.fileSize != AD_NO_SIZE && (int64)row.fileSize != props.size) {
 				debugChannel(3, Common::kDebugGlobalDetection, "Size Mismatch. Skipping (%u) (%ld)", row.fileSize,
 				             (long)props.size);
-				game.hasUnknownFiles = true;
+				hasUnknownFiles = true;
 				continue;
 			}
 			debugChannel(3, Common::kDebugGlobalDetection, "Matched file: %s", row.fileName);
@@ -604,25 +618,27 @@ ADDetectedGames AdvancedMetaEngineDetectionBase::detectGame(const Common::FSNode
 		if (!allFilesPresent) {
 			debugChannel(5, Common::kDebugGlobalDetection,
 			             "Game '%s' matched %d files all files present: %d has unknown files: %d, total files: %d",
-			             g.gameId, numMatchedFiles, 0, game.hasUnknownFiles, fileCount);
-			debugChannel(7, Common::kDebugGlobalDetection, "Skipping game: %s (%s %s/%s) (%d)", g.gameId, str(g.extra),
-			             str(Common::getPlatformDescription(g.platform)),
-			             str(Common::getLanguageDescription(g.language)), i);
+			             g.gameId, numMatchedFiles, 0, hasUnknownFiles, fileCount);
+			if (detectionTraces(7))
+				debugChannel(7, Common::kDebugGlobalDetection, "Skipping game: %s (%s %s/%s) (%d)", g.gameId,
+				             str(g.extra), str(Common::getPlatformDescription(g.platform)),
+				             str(Common::getLanguageDescription(g.language)), i);
 			continue;
 		}
 		debugChannel(5, Common::kDebugGlobalDetection,
 		             "Game '%s' matched %d files all files present: %d has unknown files: %d, total files: %d",
-		             g.gameId, numMatchedFiles, 1, game.hasUnknownFiles, fileCount);
+		             g.gameId, numMatchedFiles, 1, hasUnknownFiles, fileCount);
 
 		bool addedAsCandidate = false;
 		if (!gotAnyMatchesWithAllFiles) {
 			const bool grayListed = isEntryGrayListed(g);
-			if (game.hasUnknownFiles && (skipIncomplete || grayListed)) {
-				debugChannel(3, Common::kDebugGlobalDetection, "Skipping game: %s (%s %s/%s) (%d), %s %s", g.gameId,
-				             str(g.extra), str(Common::getPlatformDescription(g.platform)),
-				             str(Common::getLanguageDescription(g.language)), i,
-				             skipIncomplete ? "(ignore incomplete matches)" : "",
-				             grayListed ? "(didn't pass sanity test)" : "");
+			if (hasUnknownFiles && (skipIncomplete || grayListed)) {
+				if (detectionTraces(3))
+					debugChannel(3, Common::kDebugGlobalDetection, "Skipping game: %s (%s %s/%s) (%d), %s %s", g.gameId,
+					             str(g.extra), str(Common::getPlatformDescription(g.platform)),
+					             str(Common::getLanguageDescription(g.language)), i,
+					             skipIncomplete ? "(ignore incomplete matches)" : "",
+					             grayListed ? "(didn't pass sanity test)" : "");
 				continue;
 			}
 			if (!matched.empty() && !strcmp(matched.back().desc->gameId, g.gameId) && fileCount <= maxCandidateFiles) {
@@ -634,16 +650,17 @@ ADDetectedGames AdvancedMetaEngineDetectionBase::detectGame(const Common::FSNode
 					matched.clear();
 					maxCandidateFiles = fileCount;
 				}
-				matched.push_back(game);
+				matched.push_back(kept());
 				addedAsCandidate = true;
 				debugChannel(2, Common::kDebugGlobalDetection, " ... adding candidate match");
 			}
 		}
 
-		if (game.hasUnknownFiles) {
-			debugChannel(7, Common::kDebugGlobalDetection, "Skipping game: %s (%s %s/%s) (%d)", g.gameId, str(g.extra),
-			             str(Common::getPlatformDescription(g.platform)),
-			             str(Common::getLanguageDescription(g.language)), i);
+		if (hasUnknownFiles) {
+			if (detectionTraces(7))
+				debugChannel(7, Common::kDebugGlobalDetection, "Skipping game: %s (%s %s/%s) (%d)", g.gameId,
+				             str(g.extra), str(Common::getPlatformDescription(g.platform)),
+				             str(Common::getLanguageDescription(g.language)), i);
 			continue;
 		}
 		debugChannel(2, Common::kDebugGlobalDetection, "Found game: %s (%s %s/%s) (%d)", g.gameId, str(g.extra),
@@ -653,13 +670,13 @@ ADDetectedGames AdvancedMetaEngineDetectionBase::detectGame(const Common::FSNode
 			debugChannel(2, Common::kDebugGlobalDetection, " ... new best match, removing all previous candidates");
 			maxFilesMatched = numMatchedFiles;
 			matched.clear();
-			matched.push_back(game);
+			matched.push_back(kept());
 		} else if (numMatchedFiles == maxFilesMatched) {
 			debugChannel(2, Common::kDebugGlobalDetection,
 			             " ... same number of files matched as the current best match, adding to candidates");
 			// A row without files was just added as a candidate; it must not be listed twice.
 			if (!addedAsCandidate)
-				matched.push_back(game);
+				matched.push_back(kept());
 		} else {
 			debugChannel(2, Common::kDebugGlobalDetection, " ... skipped");
 		}

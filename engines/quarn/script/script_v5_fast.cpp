@@ -5,7 +5,9 @@
 // only its array cell, each also indexed. Each form does what its handler does with such
 // operands, by the rule both call (instruction_rules.h). Anything else (a variable bound to a setting, a number out of
 // range, a jump out of the code, a game's correction, a trace) leaves the instruction to its handler, which reads it
-// from its opcode byte as always: a form decides before it changes anything.
+// from its opcode byte as always: a form decides before it changes anything. The stack code's
+// commonest turn (two pushes and an operator, with the store or the jump that takes the result)
+// runs as one, with one dispatch for the four.
 //
 // The code is decoded afresh at every run, so code that moves, is reloaded or is rewritten in
 // place is read as it stands.
@@ -17,6 +19,8 @@
 #include "engines/quarn/quarn_v5.h"
 #include "engines/quarn/quarn_v6.h"
 #include "engines/quarn/script/instruction_rules.h"
+
+#include <type_traits>
 
 namespace Quarn {
 
@@ -166,8 +170,12 @@ bool correctedIn(const FormOf<Engine> &f, byte game) {
 // code.
 const size_t kLongestForm = 11;
 
+// A form known where the code is written, so that a step given it keeps only its own case.
+template<byte F>
+using Form = std::integral_constant<byte, F>;
+
 // The steps of a form are inlined into it, so that the loop keeps its state in registers
-// rather than in the closures of calls.
+// rather than in an object passed to calls.
 #define FORM_STEP __attribute__((always_inline))
 
 // The highest local variable index that readVar and writeVar accept.
@@ -289,24 +297,482 @@ void QuarnEngine_v6::assignFastForms() {
 	giveForms(_opcodes, kStackForms, _game.id);
 }
 
-void QuarnEngine::runFastForms() {
+namespace {
+
+// How many instructions forms may run at the script pointer: none where the code's first is not
+// a form, too little code is left for the longest, or the next instruction reaches a check.
+uint32 formRoom(const QuarnEngine &vm) {
 	// The traces and the variable watch print only from debug level 0 on; moved code is re-based
 	// by the handler route's fetch first.
-	if (_currentScript >= NUM_SCRIPT_SLOT || !fastFormAhead())
-		return;
-	const byte *const base = _scriptBase;
-	const size_t size = (size_t)(_scriptEnd - base);
-	size_t pos = (size_t)(_scriptPointer - base);
-	if (size - pos < kLongestForm)
-		return;
+	if (vm._currentScript >= NUM_SCRIPT_SLOT || !vm.fastFormAhead())
+		return 0;
+	if ((size_t)(vm._scriptEnd - vm._scriptPointer) < kLongestForm)
+		return 0;
 	// The instructions count as countInstruction counts them; the one that reaches a quit check
 	// or the end of the budget takes the handler route, which makes the check.
-	uint32 left = _quitCheckCountdown ? _quitCheckCountdown - 1 : 0;
-	if (_opcodeBudget)
-		left = MIN(left, _opcodeBudget - 1);
-	if (!left)
-		return;
+	uint32 room = vm._quitCheckCountdown ? vm._quitCheckCountdown - 1 : 0;
+	if (vm._opcodeBudget)
+		room = MIN(room, vm._opcodeBudget - 1);
+	return room;
+}
 
+// One run of forms: the machine's state it works on, held apart from the engine's so that the
+// loop keeps it in registers, and each form's steps. Made and used inside one function, whose
+// steps are all inlined, and never passed to a call, so that it never lives in memory.
+class FormRun {
+public:
+	FORM_STEP FormRun(QuarnEngine &vm, const FormVars &fv, uint32 room)
+	    : _table(vm._opcodes), _base(vm._scriptBase), _size((size_t)(vm._scriptEnd - vm._scriptBase)),
+	      _last(vm._scriptEnd - kLongestForm), _fv(fv), _oldestVersion(vm._game.version == 0),
+	      _byteOperandWords(vm._byteOperandWords), _maniac(vm._game.id == GID_MANIAC),
+	      _cutsceneExitKey(vm.VAR_CUTSCENE_EXIT_KEY), _stack(vm._vmStack), _room(room), _pc(vm._scriptPointer),
+	      _lastOp(vm._opcode), _resultVar(vm._resultVarNumber), _sp(vm._quarnStackPos) {}
+
+	// Runs forms up to the first instruction that needs its handler, or until the room is spent.
+	FORM_STEP void run() {
+		const uint32 room = _room;
+		while (_room && _pc <= _last) {
+			_op = *_pc;
+			_at = _pc + 1;
+			_count = 1;
+			_countOp = _op;
+			if (!runForm(formOf(_op)))
+				break;
+			_lastOp = _countOp;
+			_room -= _count;
+		}
+		_ran = room - _room;
+	}
+
+	// What the handlers would have left.
+	FORM_STEP void leave(QuarnEngine &vm) const {
+		if (!_ran)
+			return;
+		vm._scriptPointer = _pc;
+		vm._opcode = _lastOp;
+		vm._resultVarNumber = _resultVar;
+		vm._quarnStackPos = _sp;
+		if (vm._game.version >= 3)
+			vm._slots[vm._currentScript].ranThisFrame = true;
+		vm._quitCheckCountdown -= _ran;
+		if (vm._opcodeBudget)
+			vm._opcodeBudget -= _ran;
+	}
+
+private:
+	FORM_STEP byte formOf(byte op) const { return _table[op].proc.form(); }
+
+	// The form of the instruction at the run's place; false where it leaves it to its handler.
+	FORM_STEP bool runForm(byte form) {
+		switch (form) {
+			case kFormMove:
+				return assign(false, true, Rule::move);
+			case kFormAdd:
+				return assign(true, true, Rule::add);
+			case kFormSubtract:
+				return assign(true, true, Rule::subtract);
+			case kFormIncrement:
+				return assign(true, false, Rule::increment);
+			case kFormDecrement:
+				return assign(true, false, Rule::decrement);
+			case kFormIsEqual:
+				return test(Rule::isEqual);
+			case kFormIsNotEqual:
+				return test(Rule::isNotEqual);
+			case kFormIsGreater:
+				return test(Rule::isGreater);
+			case kFormIsGreaterEqual:
+				return test(Rule::isGreaterEqual);
+			case kFormIsLess:
+				return test(Rule::isLess);
+			case kFormIsLessEqual:
+				return test(Rule::isLessEqual);
+			case kFormEqualZero:
+				return testZero(Rule::equalZero);
+			case kFormNotEqualZero:
+				return testZero(Rule::notEqualZero);
+			case kFormJump:
+				return jump(false);
+			case kFormPushByte:
+				return push(Form<kFormPushByte>());
+			case kFormPushWord:
+				return push(Form<kFormPushWord>());
+			case kFormPushByteVar:
+				return push(Form<kFormPushByteVar>());
+			case kFormPushWordVar:
+				return push(Form<kFormPushWordVar>());
+			case kFormWriteByteVar:
+			case kFormWriteWordVar:
+				return storeTop(form);
+			case kFormByteVarInc:
+				return step(*_at++, Rule::increment);
+			case kFormWordVarInc:
+				return step(word(), Rule::increment);
+			case kFormByteVarDec:
+				return step(*_at++, Rule::decrement);
+			case kFormWordVarDec:
+				return step(word(), Rule::decrement);
+			case kFormDup:
+				return _sp >= 1 && pushValue(_stack[_sp - 1]);
+			case kFormPop:
+				return onTop(1, [&] { --_sp; });
+			case kFormNot:
+				return onTop(1, [&] { _stack[_sp - 1] = Rule::logicalNot(_stack[_sp - 1]); });
+			case kFormEq:
+			case kFormNeq:
+			case kFormGt:
+			case kFormLt:
+			case kFormLe:
+			case kFormGe:
+			case kFormPlus:
+			case kFormMinus:
+			case kFormTimes:
+			case kFormLand:
+			case kFormLor:
+			case kFormBand:
+			case kFormBor:
+				return operateOnTop(form);
+			case kFormIf:
+			case kFormIfNot:
+				return branchOnTop(form);
+			case kFormAddInPlace:
+				return inPlace(Rule::add);
+			case kFormSubtractInPlace:
+				return inPlace(Rule::subtract);
+			case kFormByteIncrement:
+				return byteStep(Rule::increment);
+			case kFormByteDecrement:
+				return byteStep(Rule::decrement);
+			case kFormIsGreaterUnsigned:
+				return byteTest(Rule::isGreaterUnsigned);
+			case kFormIsGreaterEqualUnsigned:
+				return byteTest(Rule::isGreaterEqualUnsigned);
+			case kFormIsLessUnsigned:
+				return byteTest(Rule::isLessUnsigned);
+			case kFormIsLessEqualUnsigned:
+				return byteTest(Rule::isLessEqualUnsigned);
+			default:
+				return false;
+		}
+	}
+
+	// The instruction's operands; the room check keeps every form's bytes inside the code.
+	FORM_STEP uint word() {
+		const uint w = _at[0] | _at[1] << 8;
+		_at += 2;
+		return w;
+	}
+	// A variable word as readVar and getResultPos decode it: with bit 0x2000 the index word
+	// after it adds the value of a variable (when it has 0x2000 itself) or its low 12 bits.
+	FORM_STEP bool variable(uint &ref) {
+		ref = word();
+		if (!(ref & 0x2000))
+			return true;
+		const uint i = word();
+		if (i & 0x2000) {
+			int32 index;
+			if (!_fv.read(i & ~0x2000u, index))
+				return false;
+			ref += (uint)index;
+		} else {
+			ref += i & 0xFFF;
+		}
+		ref &= ~0x2000u;
+		return true;
+	}
+	// getVarOrDirectWord(0x80).
+	FORM_STEP bool value(int32 &out) {
+		if (!(_op & 0x80)) {
+			out = (int16)word();
+			return true;
+		}
+		uint ref;
+		return variable(ref) && _fv.read(ref, out);
+	}
+	// jumpRelative(cond): on when cond holds, else by the offset word from after it.
+	FORM_STEP bool jump(bool cond) {
+		const int16 offset = (int16)word();
+		if (cond) {
+			_pc = _at;
+			return true;
+		}
+		const ptrdiff_t target = (_at - _base) + offset;
+		if (target < 0 || (size_t)target > _size)
+			return false;
+		_pc = _base + target;
+		return true;
+	}
+	// The instruction's bytes are read: the run goes on after them.
+	FORM_STEP bool passed() {
+		_pc = _at;
+		return true;
+	}
+
+	// Versions 3 to 5's forms. getResultPos, an optional value operand, setResult(f(result,
+	// value)).
+	template<typename F>
+	FORM_STEP bool assign(bool readsResult, bool withValue, F f) {
+		uint dst;
+		int32 r = 0, v = 0;
+		if (!variable(dst) || (withValue && !value(v)) || (readsResult && !_fv.read(dst, r)) ||
+		    !_fv.write(dst, f(r, v)))
+			return false;
+		_resultVar = (int32)dst;
+		return passed();
+	}
+	// A variable, a value and a jump; the relation compares them as 16-bit values.
+	template<typename F>
+	FORM_STEP bool test(F holds) {
+		uint ref;
+		int32 var, val;
+		return variable(ref) && _fv.read(ref, var) && value(val) && jump(holds((int16)var, (int16)val));
+	}
+	// A variable and a jump; the whole value is tested.
+	template<typename F>
+	FORM_STEP bool testZero(F holds) {
+		uint ref;
+		int32 var;
+		return variable(ref) && _fv.read(ref, var) && jump(holds(var));
+	}
+
+	// The stack forms: each checks the stack's room and its variable before it changes either.
+	FORM_STEP bool pushValue(int32 v) {
+		if (_sp >= kScriptStackSize)
+			return false;
+		_stack[_sp++] = v;
+		return passed();
+	}
+	// With the `depth` values it works on, f changes the stack.
+	template<typename F>
+	FORM_STEP bool onTop(int32 depth, F f) {
+		if (_sp < depth)
+			return false;
+		f();
+		return passed();
+	}
+	// The stack code's operands, operators, stores and conditional jumps by their forms; false
+	// for another form, or where the variable is left to the handlers.
+	template<typename Kind>
+	FORM_STEP bool pushed(Kind form, int32 &v) {
+		switch (form) {
+			case kFormPushByte:
+				v = *_at++;
+				return true;
+			case kFormPushWord:
+				v = (int16)word();
+				return true;
+			case kFormPushByteVar:
+				return _fv.read(*_at++, v);
+			case kFormPushWordVar:
+				return _fv.read(word(), v);
+			default:
+				return false;
+		}
+	}
+	// b was pushed first, a last.
+	FORM_STEP static bool operated(byte form, int32 b, int32 a, int32 &r) {
+		switch (form) {
+			case kFormEq:
+				r = Rule::eq(b, a);
+				return true;
+			case kFormNeq:
+				r = Rule::neq(b, a);
+				return true;
+			case kFormGt:
+				r = Rule::gt(b, a);
+				return true;
+			case kFormLt:
+				r = Rule::lt(b, a);
+				return true;
+			case kFormLe:
+				r = Rule::le(b, a);
+				return true;
+			case kFormGe:
+				r = Rule::ge(b, a);
+				return true;
+			case kFormPlus:
+				r = Rule::plus(b, a);
+				return true;
+			case kFormMinus:
+				r = Rule::minus(b, a);
+				return true;
+			case kFormTimes:
+				r = Rule::times(b, a);
+				return true;
+			case kFormLand:
+				r = Rule::land(b, a);
+				return true;
+			case kFormLor:
+				r = Rule::lor(b, a);
+				return true;
+			case kFormBand:
+				r = Rule::band(b, a);
+				return true;
+			case kFormBor:
+				r = Rule::bor(b, a);
+				return true;
+			default:
+				return false;
+		}
+	}
+	// The value popped stored, or jumped on; the stack is the caller's.
+	FORM_STEP bool stored(byte form, int32 v) {
+		switch (form) {
+			case kFormWriteByteVar:
+				return _fv.write(*_at++, v);
+			case kFormWriteWordVar:
+				return _fv.write(word(), v);
+			default:
+				return false;
+		}
+	}
+	FORM_STEP bool branched(byte form, int32 v) {
+		switch (form) {
+			case kFormIf:
+				return jump(!Rule::ifJumps(v));
+			case kFormIfNot:
+				return jump(!Rule::ifNotJumps(v));
+			default:
+				return false;
+		}
+	}
+	// The single forms of the operators, the stores and the conditional jumps, on the stack.
+	FORM_STEP bool operateOnTop(byte form) {
+		int32 r;
+		if (_sp < 2 || !operated(form, _stack[_sp - 2], _stack[_sp - 1], r))
+			return false;
+		_stack[_sp - 2] = r;
+		--_sp;
+		return passed();
+	}
+	FORM_STEP bool storeTop(byte form) {
+		if (_sp < 1 || !stored(form, _stack[_sp - 1]))
+			return false;
+		--_sp;
+		return passed();
+	}
+	FORM_STEP bool branchOnTop(byte form) {
+		if (_sp < 1 || !branched(form, _stack[_sp - 1]))
+			return false;
+		--_sp;
+		return true;
+	}
+	template<typename Kind>
+	FORM_STEP bool push(Kind form) {
+		int32 v;
+		return pushed(form, v) && pushRun(v);
+	}
+	// A push that opens push, push, operator runs the three as one, and with them the store or
+	// the conditional jump that takes the result: the commonest turns of the stack code (a
+	// variable compared with a constant and branched on, a variable changed by a constant)
+	// with one dispatch. Each does what its own form does; where the next would not run as a
+	// form (or would reach the end of the room), the instructions before it run.
+	FORM_STEP bool pushRun(int32 a) {
+		const byte *const afterPush = _at;
+		int32 b, r;
+		if (_room >= 3 && _sp <= kScriptStackSize - 2 && pushed(formOf(*_at++), b)) {
+			const byte opOperator = *_at++;
+			if (operated(formOf(opOperator), a, b, r)) {
+				const byte *const afterOperator = _at;
+				if (_room >= 4) {
+					const byte opTaker = *_at++;
+					const byte taker = formOf(opTaker);
+					if (stored(taker, r) ? passed() : branched(taker, r))
+						return ranAsOne(4, opTaker);
+				}
+				_stack[_sp++] = r;
+				_pc = afterOperator;
+				return ranAsOne(3, opOperator);
+			}
+		}
+		_at = afterPush;
+		return pushValue(a);
+	}
+	FORM_STEP bool ranAsOne(uint32 count, byte lastOp) {
+		_count = count;
+		_countOp = lastOp;
+		return true;
+	}
+	template<typename F>
+	FORM_STEP bool step(uint ref, F f) {
+		int32 v;
+		return _fv.read(ref, v) && _fv.write(ref, f(v, 0)) && passed();
+	}
+
+	// Versions 0 to 2's forms: a variable number is one byte, read as readVar reads a plain
+	// one (versions 1 and 2 read 14 to 16 as pointers, left to the handlers).
+	FORM_STEP bool byteVar(uint ref, int32 &out) const {
+		if (ref >= _fv.numVars || (ref - 14u <= 2u && !_oldestVersion))
+			return false;
+		out = _fv.vars[ref];
+		return true;
+	}
+	// getVarOrDirectWord(0x80).
+	FORM_STEP bool byteValue(int32 &out) {
+		if (_op & 0x80)
+			return byteVar(*_at++, out);
+		out = _byteOperandWords ? *_at++ : (int16)word();
+		return true;
+	}
+	// The in-place add and subtract: the cell changes without writeVar's rules.
+	template<typename F>
+	FORM_STEP bool inPlace(F f) {
+		const uint dst = *_at++;
+		int32 v;
+		if (dst >= _fv.numVars || !byteValue(v))
+			return false;
+		_fv.vars[dst] = f(_fv.vars[dst], v);
+		_resultVar = (int32)dst;
+		return passed();
+	}
+	// The increments store through writeVar, whose corrections keep the handler route.
+	template<typename F>
+	FORM_STEP bool byteStep(F f) {
+		const uint dst = *_at++;
+		int32 v;
+		if (!byteVar(dst, v) || dst == _cutsceneExitKey || (_maniac && dst == 34))
+			return false;
+		_fv.vars[dst] = f(v, 0);
+		_resultVar = (int32)dst;
+		return passed();
+	}
+	template<typename F>
+	FORM_STEP bool byteTest(F holds) {
+		int32 var, val;
+		return byteVar(*_at++, var) && byteValue(val) && jump(holds((uint16)var, (uint16)val));
+	}
+
+	const OpcodeEntry *const _table;
+	const byte *const _base;
+	const size_t _size;
+	// The last place a form may start: from there on its longest kind still fits in the code.
+	const byte *const _last;
+	// Apart from the run, as its slow reads and writes are calls.
+	const FormVars &_fv;
+	const bool _oldestVersion, _byteOperandWords, _maniac;
+	const uint _cutsceneExitKey;
+	int32 *const _stack;
+
+	// The instructions the forms may still run, and how many they ran.
+	uint32 _room, _ran = 0;
+	const byte *_pc;
+	byte _lastOp;
+	int32 _resultVar, _sp;
+
+	// The instruction at _pc: its opcode, its next operand byte, how many instructions its form
+	// runs (a run as one runs several) and the opcode of the last.
+	byte _op = 0;
+	const byte *_at = nullptr;
+	uint32 _count = 0;
+	byte _countOp = 0;
+};
+
+} // namespace
+
+void QuarnEngine::runFastForms() {
+	const uint32 room = formRoom(*this);
+	if (!room)
+		return;
 	refreshDirectVars();
 	const FormVars fv = {_quarnVars,
 	                     _localVars[_currentScript],
@@ -316,356 +782,9 @@ void QuarnEngine::runFastForms() {
 	                     _numBitVariables < 0 ? 0 : (uint)_numBitVariables,
 	                     (_game.features & GF_FEW_LOCALS) ? 0xFu : 0xFFFu,
 	                     usesBitVariables()};
-
-	const bool oldestVersion = _game.version == 0, byteOperandWords = _byteOperandWords;
-	const bool maniac = _game.id == GID_MANIAC;
-	const uint cutsceneExitKey = VAR_CUTSCENE_EXIT_KEY;
-
-	uint32 ran = 0;
-	byte lastOp = _opcode;
-	int32 resultVar = _resultVarNumber;
-	int32 *const stack = _vmStack;
-	int32 sp = _quarnStackPos;
-	while (ran < left && size - pos >= kLongestForm) {
-		const byte op = base[pos];
-		// The next operand byte; the check above keeps every form's bytes inside the code.
-		const byte *at = base + pos + 1;
-		const auto word = [&]() FORM_STEP -> uint {
-			const uint w = at[0] | at[1] << 8;
-			at += 2;
-			return w;
-		};
-		// A variable word as readVar and getResultPos decode it: with bit 0x2000 the index word
-		// after it adds the value of a variable (when it has 0x2000 itself) or its low 12 bits.
-		const auto variable = [&](uint &ref) FORM_STEP -> bool {
-			ref = word();
-			if (!(ref & 0x2000))
-				return true;
-			const uint i = word();
-			if (i & 0x2000) {
-				int32 index;
-				if (!fv.read(i & ~0x2000u, index))
-					return false;
-				ref += (uint)index;
-			} else {
-				ref += i & 0xFFF;
-			}
-			ref &= ~0x2000u;
-			return true;
-		};
-		// getVarOrDirectWord(0x80).
-		const auto value = [&](int32 &out) FORM_STEP -> bool {
-			if (!(op & 0x80)) {
-				out = (int16)word();
-				return true;
-			}
-			uint ref;
-			return variable(ref) && fv.read(ref, out);
-		};
-		// jumpRelative(cond): on when cond holds, else by the offset word from after it.
-		const auto jump = [&](bool cond) FORM_STEP -> bool {
-			const int16 offset = (int16)word();
-			const size_t after = (size_t)(at - base);
-			if (cond) {
-				pos = after;
-				return true;
-			}
-			const long target = (long)after + offset;
-			if (target < 0 || (size_t)target > size)
-				return false;
-			pos = (size_t)target;
-			return true;
-		};
-		// getResultPos, an optional value operand, setResult(f(result, value)).
-		const auto assign = [&](bool readsResult, bool withValue, auto f) FORM_STEP -> bool {
-			uint dst;
-			int32 r = 0, v = 0;
-			if (!variable(dst) || (withValue && !value(v)) || (readsResult && !fv.read(dst, r)) ||
-			    !fv.write(dst, f(r, v)))
-				return false;
-			resultVar = (int32)dst;
-			pos = (size_t)(at - base);
-			return true;
-		};
-		// A variable, a value and a jump; the relation compares them as 16-bit values.
-		const auto test = [&](auto holds) FORM_STEP -> bool {
-			uint ref;
-			int32 var, val;
-			return variable(ref) && fv.read(ref, var) && value(val) && jump(holds((int16)var, (int16)val));
-		};
-		// A variable and a jump; the whole value is tested.
-		const auto testZero = [&](auto holds) FORM_STEP -> bool {
-			uint ref;
-			int32 var;
-			return variable(ref) && fv.read(ref, var) && jump(holds(var));
-		};
-
-		// The stack forms: each checks the stack's room and its variable before it changes either.
-		const auto pushValue = [&](int32 v) FORM_STEP -> bool {
-			if (sp >= kScriptStackSize)
-				return false;
-			stack[sp++] = v;
-			pos = (size_t)(at - base);
-			return true;
-		};
-		const auto pushVar = [&](uint ref) FORM_STEP -> bool {
-			int32 v;
-			return fv.read(ref, v) && pushValue(v);
-		};
-		const auto store = [&](uint ref) FORM_STEP -> bool {
-			if (sp < 1 || !fv.write(ref, stack[sp - 1]))
-				return false;
-			--sp;
-			pos = (size_t)(at - base);
-			return true;
-		};
-		const auto step = [&](uint ref, auto f) FORM_STEP -> bool {
-			int32 v;
-			if (!fv.read(ref, v) || !fv.write(ref, f(v, 0)))
-				return false;
-			pos = (size_t)(at - base);
-			return true;
-		};
-		const auto binary = [&](auto f) FORM_STEP -> bool {
-			if (sp < 2)
-				return false;
-			stack[sp - 2] = f(stack[sp - 2], stack[sp - 1]);
-			--sp;
-			pos = (size_t)(at - base);
-			return true;
-		};
-		const auto branch = [&](auto jumps) FORM_STEP -> bool {
-			if (sp < 1)
-				return false;
-			if (!jump(!jumps(stack[sp - 1])))
-				return false;
-			--sp;
-			return true;
-		};
-
-		// Versions 0 to 2's forms: a variable number is one byte, read as readVar reads a plain
-		// one (versions 1 and 2 read 14 to 16 as pointers, left to the handlers).
-		const auto byteVar = [&](uint ref, int32 &out) FORM_STEP -> bool {
-			if (ref >= fv.numVars || (ref - 14u <= 2u && !oldestVersion))
-				return false;
-			out = fv.vars[ref];
-			return true;
-		};
-		// getVarOrDirectWord(0x80).
-		const auto byteValue = [&](int32 &out) FORM_STEP -> bool {
-			if (op & 0x80)
-				return byteVar(*at++, out);
-			out = byteOperandWords ? *at++ : (int16)word();
-			return true;
-		};
-		// The in-place add and subtract: the cell changes without writeVar's rules.
-		const auto inPlace = [&](auto f) FORM_STEP -> bool {
-			const uint dst = *at++;
-			int32 v;
-			if (dst >= fv.numVars || !byteValue(v))
-				return false;
-			fv.vars[dst] = f(fv.vars[dst], v);
-			resultVar = (int32)dst;
-			pos = (size_t)(at - base);
-			return true;
-		};
-		// The increments store through writeVar, whose corrections keep the handler route.
-		const auto byteStep = [&](auto f) FORM_STEP -> bool {
-			const uint dst = *at++;
-			int32 v;
-			if (!byteVar(dst, v) || dst == cutsceneExitKey || (maniac && dst == 34))
-				return false;
-			fv.vars[dst] = f(v, 0);
-			resultVar = (int32)dst;
-			pos = (size_t)(at - base);
-			return true;
-		};
-		const auto byteTest = [&](auto holds) FORM_STEP -> bool {
-			int32 var, val;
-			return byteVar(*at++, var) && byteValue(val) && jump(holds((uint16)var, (uint16)val));
-		};
-
-		bool done;
-		switch (_opcodes[op].proc.form()) {
-			case kFormMove:
-				done = assign(false, true, Rule::move);
-				break;
-			case kFormAdd:
-				done = assign(true, true, Rule::add);
-				break;
-			case kFormSubtract:
-				done = assign(true, true, Rule::subtract);
-				break;
-			case kFormIncrement:
-				done = assign(true, false, Rule::increment);
-				break;
-			case kFormDecrement:
-				done = assign(true, false, Rule::decrement);
-				break;
-			case kFormIsEqual:
-				done = test(Rule::isEqual);
-				break;
-			case kFormIsNotEqual:
-				done = test(Rule::isNotEqual);
-				break;
-			case kFormIsGreater:
-				done = test(Rule::isGreater);
-				break;
-			case kFormIsGreaterEqual:
-				done = test(Rule::isGreaterEqual);
-				break;
-			case kFormIsLess:
-				done = test(Rule::isLess);
-				break;
-			case kFormIsLessEqual:
-				done = test(Rule::isLessEqual);
-				break;
-			case kFormEqualZero:
-				done = testZero(Rule::equalZero);
-				break;
-			case kFormNotEqualZero:
-				done = testZero(Rule::notEqualZero);
-				break;
-			case kFormJump:
-				done = jump(false);
-				break;
-			case kFormPushByte:
-				done = pushValue(*at++);
-				break;
-			case kFormPushWord:
-				done = pushValue((int16)word());
-				break;
-			case kFormPushByteVar:
-				done = pushVar(*at++);
-				break;
-			case kFormPushWordVar:
-				done = pushVar(word());
-				break;
-			case kFormWriteByteVar:
-				done = store(*at++);
-				break;
-			case kFormWriteWordVar:
-				done = store(word());
-				break;
-			case kFormByteVarInc:
-				done = step(*at++, Rule::increment);
-				break;
-			case kFormWordVarInc:
-				done = step(word(), Rule::increment);
-				break;
-			case kFormByteVarDec:
-				done = step(*at++, Rule::decrement);
-				break;
-			case kFormWordVarDec:
-				done = step(word(), Rule::decrement);
-				break;
-			case kFormDup:
-				done = sp >= 1 && pushValue(stack[sp - 1]);
-				break;
-			case kFormPop:
-				done = sp >= 1;
-				if (done) {
-					--sp;
-					pos = (size_t)(at - base);
-				}
-				break;
-			case kFormNot:
-				done = sp >= 1;
-				if (done) {
-					stack[sp - 1] = Rule::logicalNot(stack[sp - 1]);
-					pos = (size_t)(at - base);
-				}
-				break;
-			case kFormEq:
-				done = binary(Rule::eq);
-				break;
-			case kFormNeq:
-				done = binary(Rule::neq);
-				break;
-			case kFormGt:
-				done = binary(Rule::gt);
-				break;
-			case kFormLt:
-				done = binary(Rule::lt);
-				break;
-			case kFormLe:
-				done = binary(Rule::le);
-				break;
-			case kFormGe:
-				done = binary(Rule::ge);
-				break;
-			case kFormPlus:
-				done = binary(Rule::plus);
-				break;
-			case kFormMinus:
-				done = binary(Rule::minus);
-				break;
-			case kFormTimes:
-				done = binary(Rule::times);
-				break;
-			case kFormLand:
-				done = binary(Rule::land);
-				break;
-			case kFormLor:
-				done = binary(Rule::lor);
-				break;
-			case kFormBand:
-				done = binary(Rule::band);
-				break;
-			case kFormBor:
-				done = binary(Rule::bor);
-				break;
-			case kFormIf:
-				done = branch(Rule::ifJumps);
-				break;
-			case kFormIfNot:
-				done = branch(Rule::ifNotJumps);
-				break;
-			case kFormAddInPlace:
-				done = inPlace(Rule::add);
-				break;
-			case kFormSubtractInPlace:
-				done = inPlace(Rule::subtract);
-				break;
-			case kFormByteIncrement:
-				done = byteStep(Rule::increment);
-				break;
-			case kFormByteDecrement:
-				done = byteStep(Rule::decrement);
-				break;
-			case kFormIsGreaterUnsigned:
-				done = byteTest(Rule::isGreaterUnsigned);
-				break;
-			case kFormIsGreaterEqualUnsigned:
-				done = byteTest(Rule::isGreaterEqualUnsigned);
-				break;
-			case kFormIsLessUnsigned:
-				done = byteTest(Rule::isLessUnsigned);
-				break;
-			case kFormIsLessEqualUnsigned:
-				done = byteTest(Rule::isLessEqualUnsigned);
-				break;
-			default:
-				done = false;
-				break;
-		}
-		if (!done)
-			break;
-		lastOp = op;
-		++ran;
-	}
-	if (!ran)
-		return;
-	// What the handlers would have left.
-	_scriptPointer = base + pos;
-	_opcode = lastOp;
-	_resultVarNumber = resultVar;
-	_quarnStackPos = sp;
-	if (_game.version >= 3)
-		_slots[_currentScript].ranThisFrame = true;
-	_quitCheckCountdown -= ran;
-	if (_opcodeBudget)
-		_opcodeBudget -= ran;
+	FormRun forms(*this, fv, room);
+	forms.run();
+	forms.leave(*this);
 }
 
 } // namespace Quarn

@@ -113,7 +113,14 @@ std::vector<byte> moveThenJump(int16 offset) {
 	    0x00, 0x00, 0x00, 0x00};
 }
 
+// An instruction budget.
+std::function<void(QuarnEngine &)> budget(uint32 instructions) {
+	return [instructions](QuarnEngine &vm) { vm._opcodeBudget = instructions; };
+}
+
 TEST(FastForms, DoWhatTheirHandlersDo) {
+	const char *const kPushTwice = "pushByte 1\npushByte 2\nadd\nwriteWordVar V100\nstopObjectCode";
+	const char *const kAddLoop = "top:\npushWordVar V100\npushByte 1\nadd\nwriteWordVar V100\njump top";
 	const Row rows[] = {
 	    {"assignments between globals, locals and immediates",
 	     "move V100, 7\nmove V101, V100\nmove L3, -2\nmove V102, L3\nmove L4, V101\nmove V103, 65535\n"
@@ -316,6 +323,50 @@ TEST(FastForms, DoWhatTheirHandlersDo) {
 	     {},
 	     [](QuarnEngine &vm) { vm._opcodeBudget = 52; },
 	     6},
+	    {"stack code: push, push and operator run as one, with the store or the jump after them",
+	     "pushWordVar V100\npushByte 3\nadd\nwriteWordVar V101\npushByteVar 100\npushWord -7\nsub\nwriteByteVar 102\n"
+	     "pushWordVar L1\npushWordVar L2\nmul\nwriteWordVar L3\npushWordVar V103\npushByte 1\nadd\nwriteWordVar B9\n"
+	     "pushWordVar V100\npushByte 5\neq\nwriteWordVar V104\npushWordVar V100\npushByte 5\nneq\nwriteWordVar V105\n"
+	     "pushWordVar V100\npushByte 4\ngt\nwriteWordVar V106\npushWordVar V100\npushByte 4\nlt\nwriteWordVar V107\n"
+	     "pushWordVar V100\npushByte 5\nle\nwriteWordVar V108\npushWordVar V100\npushByte 6\nge\nwriteWordVar V109\n"
+	     "pushByte 0\npushWordVar V100\nland\nwriteWordVar V110\npushByte 0\npushWordVar V100\nlor\nwriteWordVar V111\n"
+	     "pushByte 6\npushByte 3\nband\nwriteWordVar V112\npushByte 6\npushByte 3\nbor\nwriteWordVar V113\n"
+	     "pushWordVar V100\npushByte 9\nlt\nif a\nwordVarInc V120\na:\npushWordVar V100\npushByte 9\ngt\nif b\n"
+	     "wordVarInc V121\nb:\npushByte 9\npushWordVar V100\nlt\nifNot c\nwordVarInc V122\nc:\npushByte 9\n"
+	     "pushWordVar V100\ngt\nifNot d\nwordVarInc V123\nd:\npushByte 2\npushByte 3\nbor\ndup\nwriteWordVar V124\n"
+	     "pushByte 2\npushByte 3\nband\nstopObjectCode",
+	     nullptr,
+	     {},
+	     stackCode({{100, 5}, {103, INT32_MAX}}),
+	     6},
+	    {"stack code: a run as one gives way where an instruction would not run as a form",
+	     "pushByte 1\npushByte 2\npushByte 3\nadd\nwriteWordVar V100\npushByte 7\npushByte 2\ndiv\nwriteWordVar V101\n"
+	     "pushWordVar V100\npushByte 2\nadd\nwriteWordVar V37\npushByte 1\npushWordVar L21\nadd\nwriteWordVar V102\n"
+	     "stopObjectCode",
+	     nullptr,
+	     {},
+	     stackCode({}),
+	     6},
+	    {"stack code: a store past the variables after an operator",
+	     "pushByte 1\npushByte 2\nadd\nwriteWordVar V800\nstopObjectCode",
+	     nullptr,
+	     {},
+	     stackCode({}),
+	     6},
+	    {"stack code: a jump past the end after a compare",
+	     "pushByte 1\npushByte 1\neq\nif 100\nstopObjectCode",
+	     nullptr,
+	     {},
+	     stackCode({}),
+	     6},
+	    {"stack code: room for the two pushes", kPushTwice, nullptr, {}, stackCode({}, 254), 6},
+	    {"stack code: room for one push", kPushTwice, nullptr, {}, stackCode({}, 255), 6},
+	    // Budgets that end at each instruction of the loop.
+	    {"stack code: the budget runs out in a run as one (1)", kAddLoop, nullptr, {}, budget(51), 6},
+	    {"stack code: the budget runs out in a run as one (2)", kAddLoop, nullptr, {}, budget(52), 6},
+	    {"stack code: the budget runs out in a run as one (3)", kAddLoop, nullptr, {}, budget(53), 6},
+	    {"stack code: the budget runs out in a run as one (4)", kAddLoop, nullptr, {}, budget(54), 6},
+	    {"stack code: the budget runs out in a run as one (5)", kAddLoop, nullptr, {}, budget(55), 6},
 	};
 	for (const Row &row : rows) {
 		SCOPED_TRACE(row.name);
