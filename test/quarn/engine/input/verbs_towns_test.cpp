@@ -1,11 +1,10 @@
 // The verbs of the written v5_play as the player's pointer and clicks meet them, on the DOS and
 // the FM-Towns screen (where verb text lies on the text layer): a verb hovered and left goes back
 // to its normal colour, and after looking at the shell, picking it up and walking, every verb is
-// drawn as it was. The FM-Towns text layer shows the first sixteen colours only: v5_play's verb
-// colours (25 to 27, all bright) would all become its white, so the verbs are given three of them.
+// drawn as it was.
 #include "../resource_game.h"
-#include "game_folder.h"
 #include "harness.h"
+#include "recoloured_verbs.h"
 
 #include <gtest/gtest.h>
 
@@ -14,29 +13,7 @@
 
 namespace {
 
-using QuarnTest::Harness;
-using QuarnTest::RGBPicture;
-using QuarnTest::WrittenGame;
-
-// The verbs' columns in the verb row (rows 166 to 173); the pointer rests in the room between.
-const int kVerbX[] = {8, 88, 168};
-const int kVerbTop = 166, kVerbWidth = 64, kVerbHeight = 8;
-const char *const kVerbNames[] = {"Walk to", "Pick up", "Look at"};
-
-// The description with the three verbs recoloured; empty when v5_play's verbs are not as known.
-std::string recolouredVerbs() {
-	std::string text = QuarnTest::exampleDescription("v5_play.txt");
-	int verbs = 0;
-	// Normal in a steady blue (entries 5 to 7 cycle), highlighted in white, dimmed in grey.
-	const std::string from = "sub:3, B:25, sub:4, B:26, sub:16, B:27", to = "sub:3, B:3, sub:4, B:15, sub:16, B:13";
-	for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
-		text.replace(at, from.size(), to), ++verbs;
-	return verbs == 3 ? text : std::string();
-}
-
-RGBPicture verb(const RGBPicture &screen, int i) {
-	return QuarnTest::cropped(screen, kVerbX[i], kVerbTop, kVerbWidth, kVerbHeight);
-}
+using namespace QuarnTest;
 
 TEST(QuarnTownsVerbs, AVerbLeftAndTheShellsVerbsGiveEveryVerbBackAsOnDOS) {
 	for (const Common::Platform platform : {Common::kPlatformDOS, Common::kPlatformFMTowns}) {
@@ -75,14 +52,11 @@ TEST(QuarnTownsVerbs, AVerbLeftAndTheShellsVerbsGiveEveryVerbBackAsOnDOS) {
 		const RGBPicture &normal = shots[30];
 		for (int i = 0; i < 3; ++i) {
 			SCOPED_TRACE(kVerbNames[i]);
-			int lit = 0;
-			for (size_t at = 0; at < verb(normal, i).rgb.size(); at += 3)
-				lit += verb(normal, i).rgb[at] + verb(normal, i).rgb[at + 1] + verb(normal, i).rgb[at + 2] > 0;
-			EXPECT_GT(lit, 20) << "the verb is drawn";
+			EXPECT_GT(litVerbPixels(normal, i), 20) << "the verb is drawn";
 			if (i == 1)
-				EXPECT_NE(QuarnTest::firstDifference(verb(shots[35], i), verb(normal, i)), "") << "highlighted";
-			EXPECT_EQ(QuarnTest::firstDifference(verb(shots[40], i), verb(normal, i)), "") << "after the hover";
-			EXPECT_EQ(QuarnTest::firstDifference(verb(shots[260], i), verb(normal, i)), "") << "after the shell";
+				EXPECT_NE(firstDifference(verbPicture(shots[35], i), verbPicture(normal, i)), "") << "highlighted";
+			EXPECT_EQ(firstDifference(verbPicture(shots[40], i), verbPicture(normal, i)), "") << "after the hover";
+			EXPECT_EQ(firstDifference(verbPicture(shots[260], i), verbPicture(normal, i)), "") << "after the shell";
 		}
 	}
 }
