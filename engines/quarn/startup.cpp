@@ -15,6 +15,7 @@
 #include "common/textconsole.h"
 #include "common/translation.h"
 #include "engines/quarn/debugger.h"
+#include "engines/quarn/detection/detection_internal.h"
 #include "engines/quarn/dialogs/dialogs.h"
 #include "engines/quarn/gfx/gdi.h"
 #include "engines/quarn/he/quarn_he.h"
@@ -87,46 +88,13 @@ bool charsetListed(QuarnEngine &vm, int no) {
 	return no == 0 || charsets[no]._roomNumber != 0 || (vm._game.features & GF_SMALL_HEADER);
 }
 
-// The Macintosh executables that hold a release's fonts, music and menus, in the order tried.
-struct MacExecutable {
-	byte id;
-	const char *names[11];
-};
-
-const MacExecutable kMacExecutables[] = {
-    {GID_MANIAC, {"Day of the Tentacle"}},
-    {GID_INDY3, {"Indy\xAA", "Indy\x99", "Indy\xE2\x84\xA2", "Indy"}},
-    {GID_LOOM, {"Loom\xAA", "Loom\x99", "Loom\xE2\x84\xA2", "Loom"}},
-    {GID_MONKEY, {"Monkey Island"}},
-    {GID_ATLANTIS,
-     {"Fate of Atlantis", "Fate of Atlantis 1.1", "Indy Fate", "fate v1.5", "Indy 12/15/92", "Indy 12-15-92",
-      "Fate of Atlantis v1.5", "Fate of Atlantis v.1.5", "Fate of Atlantis PowerPC", "Indy Demo"}},
-    {GID_MONKEY2, {"LeChuck's Revenge"}},
-    {GID_TENTACLE, {"Day of the Tentacle", "Day of the Tentacle Demo"}},
-    {GID_SAMNMAX, {"Sam & Max", "Sam & Max Demo"}},
-};
-
-// The first executable of the game's list that exists, each name also with its spaces as
-// underscores; empty when none does.
+// The first of the game's Macintosh executables that exists; empty when none does.
 Common::Path findMacExecutable(byte id) {
-	for (const MacExecutable &m : kMacExecutables) {
-		if (m.id != id)
-			continue;
-		for (const char *name : m.names) {
-			if (!name)
-				break;
-			Common::String text(name);
-			// One component: a slash in the name is part of it.
-			Common::Path path(text, Common::Path::kNoSeparator);
-			if (Common::File::exists(path))
-				return path;
-			for (uint i = 0; i < text.size(); ++i)
-				if (text[i] == ' ')
-					text.setChar('_', i);
-			path = Common::Path(text, Common::Path::kNoSeparator);
-			if (Common::File::exists(path))
-				return path;
-		}
+	for (const Common::String &name : macApplicationNames(id)) {
+		// One component: a slash in the name is part of it.
+		const Common::Path path(name, Common::Path::kNoSeparator);
+		if (Common::File::exists(path))
+			return path;
 	}
 	return Common::Path();
 }

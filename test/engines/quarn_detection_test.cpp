@@ -335,6 +335,47 @@ TEST_F(QuarnDetect, HumongousNamesAndMacintoshFolders) {
 	          "launchNoLoad sndNoMIDI noAspect gameOption3 gameOption9 macintosh midiMac plat_macintosh");
 }
 
+// An unknown copy's Macintosh variant (a row of no platform of its own) is the Macintosh
+// release when the game's application stands beside the data, and only then: it gets its own
+// target, apart from the DOS one's; the other variants keep theirs.
+TEST_F(QuarnDetect, AMacintoshApplicationBesideTheDataMakesTheMacReleaseItsOwn) {
+	const struct {
+		const char *index, *application, *mac, *dos; // the Mac and the DOS variant's targets
+		std::vector<std::string> rooms;
+	} cases[] = {
+	    {"monkey.000", "Monkey Island", "monkey-mac", "monkey", {}},
+	    {"monkey.000", "Monkey_Island", "monkey-mac", "monkey", {}},
+	    {"monkey.000", "LeChuck's Revenge", "monkey", "monkey", {}}, // the other game's
+	    {"monkey.000", nullptr, "monkey", "monkey", {}},
+	    {"monkey2.000", "LeChuck's Revenge", "monkey2-mac", "monkey2", {}},
+	    {"00.LFL", "Indy", "indy3-ega-mac", "indy3-ega", {"84.LFL", "98.LFL"}},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(std::string(c.index) + " beside " + (c.application ? c.application : "nothing"));
+		std::vector<std::string> files = c.rooms;
+		files.push_back(c.index);
+		if (c.application)
+			files.push_back(c.application);
+		for (const std::string &file : files)
+			put(file, file == c.index ? kV2Head + "rest" : "r");
+		const DetectedGames games = Quarn::toDetectedGames(detect(), "quarn");
+		for (const std::string &file : files)
+			unlink(_tree.path(file).c_str());
+		int macs = 0;
+		for (const DetectedGame &game : games) {
+			if (game.extra == "Mac") {
+				++macs;
+				EXPECT_EQ(game.suggestedTarget, c.mac);
+				EXPECT_EQ(game.platform, Common::String(c.mac).hasSuffix("-mac") ? Common::kPlatformMacintosh
+				                                                                 : Common::kPlatformUnknown);
+			} else if (game.extra == "CD" || game.extra == "EGA" || game.extra == "") {
+				EXPECT_EQ(game.suggestedTarget, c.dos) << game.extra.c_str();
+			}
+		}
+		EXPECT_EQ(macs, 1);
+	}
+}
+
 TEST_F(QuarnDetect, SpeechFileClearsTheNoSpeechOption) {
 	put("monkey2.000", "x");
 	put("monster.sou", "x");

@@ -462,6 +462,18 @@ bool checksumStep(DetectionState &st, const PatternEntry &gfp, const Common::Str
 	return true;
 }
 
+// A variant of no platform of its own that plays its music on the Macintosh alone is the
+// Macintosh release: its application beside the data says that the copy is that release.
+bool isMacintoshCopy(const GameSettings &g, const DescMap &map) {
+	if (g.platform != Common::kPlatformUnknown || g.midi != MDT_MACINTOSH)
+		return false;
+	for (const Common::String &name : macApplicationNames(g.id)) {
+		if (map.contains(name))
+			return true;
+	}
+	return false;
+}
+
 void fuzzyMatch(DetectionState &st, const PatternEntry &gfp, const Common::String &file, const DetectorDesc &d,
                 DetectorResult &dr, Common::Platform plat) {
 	dr.md5 = d.md5;
@@ -472,6 +484,8 @@ void fuzzyMatch(DetectionState &st, const PatternEntry &gfp, const Common::Strin
 		dr.extra = g->variant;
 		if (plat != Common::kPlatformUnknown)
 			dr.game.platform = plat;
+		else if (isMacintoshCopy(*g, st.map))
+			dr.game.platform = Common::kPlatformMacintosh;
 		if (gfp.variant) {
 			if (equalsIgnoreCase(gfp.variant, g->variant)) {
 				// A row that names its variant still shares the plain index of the games beside
@@ -492,6 +506,41 @@ void fuzzyMatch(DetectionState &st, const PatternEntry &gfp, const Common::Strin
 }
 
 } // namespace
+
+Common::StringArray macApplicationNames(byte id) {
+	static const struct {
+		byte id;
+		const char *names[11];
+	} kApplications[] = {
+	    {GID_MANIAC, {"Day of the Tentacle"}},
+	    {GID_INDY3, {"Indy\xAA", "Indy\x99", "Indy\xE2\x84\xA2", "Indy"}},
+	    {GID_LOOM, {"Loom\xAA", "Loom\x99", "Loom\xE2\x84\xA2", "Loom"}},
+	    {GID_MONKEY, {"Monkey Island"}},
+	    {GID_ATLANTIS,
+	     {"Fate of Atlantis", "Fate of Atlantis 1.1", "Indy Fate", "fate v1.5", "Indy 12/15/92", "Indy 12-15-92",
+	      "Fate of Atlantis v1.5", "Fate of Atlantis v.1.5", "Fate of Atlantis PowerPC", "Indy Demo"}},
+	    {GID_MONKEY2, {"LeChuck's Revenge"}},
+	    {GID_TENTACLE, {"Day of the Tentacle", "Day of the Tentacle Demo"}},
+	    {GID_SAMNMAX, {"Sam & Max", "Sam & Max Demo"}},
+	};
+	Common::StringArray out;
+	for (const auto &application : kApplications) {
+		if (application.id != id)
+			continue;
+		for (const char *name : application.names) {
+			if (!name)
+				break;
+			Common::String text(name);
+			out.push_back(text);
+			for (uint i = 0; i < text.size(); ++i)
+				if (text[i] == ' ')
+					text.setChar('_', i);
+			if (text != name)
+				out.push_back(text);
+		}
+	}
+	return out;
+}
 
 const MD5Entry *MD5Table::find(const char *md5) const {
 	uint lo = 0, hi = count;

@@ -42,6 +42,10 @@ Common::String buildGuiOptions(const DetectorResult &dr);
 // The name of the detection file of a pattern row.
 Common::String generateFilenameForDetection(const char *pattern, FileNameMethod genMethod, Common::Platform platform);
 
+// The names a release's Macintosh application may have beside its data, in the order tried
+// (a name with spaces also with underscores for them); none for a game without one.
+Common::StringArray macApplicationNames(byte id);
+
 // Whether the node is a regular file (never a FIFO or device, which would block or feed
 // endless data to a reader).
 bool isPlainFile(const Common::FSNode &node);

@@ -96,13 +96,14 @@ void QuarnEngine::restoreBackground(Common::Rect rect, byte backColor) {
 	right = MIN<int>(right, vs->w);
 	top = MAX(top, 0);
 	bottom = MIN<int>(bottom, vs->h);
+	// This release redraws its verb band's strips to the right edge; only the given rectangle is
+	// restored: the verbs right of it keep their text.
+	int dirtyRight = right;
 	if (_game.platform == Common::kPlatformFMTowns && _game.id == GID_MONKEY && _game.version == 5 &&
 	    vs->number == kLowerBand && bottom <= 154)
-		right = 319;
-	if (right > vs->w)
-		right = vs->w;
+		dirtyRight = MIN<int>(319, vs->w);
 
-	markRectAsDirty((VirtScreenNumber)vs->number, left, right, top, bottom, kUsageBitRestored);
+	markRectAsDirty((VirtScreenNumber)vs->number, left, dirtyRight, top, bottom, kUsageBitRestored);
 	const int width = right - left, height = bottom - top;
 	if (height <= 0 || width <= 0)
 		return;

@@ -176,6 +176,21 @@ TEST_F(EngineCreation, TargetSettingsPickTheCandidate) {
 	EXPECT_EQ(_h.warnings().size(), before);
 }
 
+// An unknown copy with the game's Macintosh application beside it: the platform setting
+// "macintosh" starts its Macintosh variant, with no word of an inconsistency.
+TEST_F(EngineCreation, ThePlatformSettingFindsTheMacintoshCopy) {
+	TestSupport::writeTree(*_tree, "monkey.000", "x");
+	TestSupport::writeTree(*_tree, "Monkey Island", "an application");
+	ConfMan.set("platform", "macintosh");
+	const size_t before = _h.warnings().size();
+	ASSERT_EQ(create("monkey").getCode(), Common::kNoError);
+	EXPECT_STREQ(vm()._game.variant, "Mac");
+	EXPECT_EQ(vm()._game.platform, Common::kPlatformMacintosh);
+	const std::vector<std::string> warnings = _h.warnings();
+	EXPECT_THAT(std::vector<std::string>(warnings.begin() + before, warnings.end()),
+	            Not(Contains(HasSubstr("inconsistent with platform override"))));
+}
+
 TEST_F(EngineCreation, OptionsAndOverridesWrittenBack) {
 	putKnown("monkey2.000", "monkey2", "SE", Common::kPlatformDOS);
 	ConfMan.set("platform", "amiga");

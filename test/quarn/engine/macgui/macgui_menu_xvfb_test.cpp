@@ -608,6 +608,64 @@ TEST_F(QuarnMacMenuOnX, CtrlQQuitsWithTheBarHidden) {
 	EXPECT_EQ(r.status, 0) << r.out;
 }
 
+// The copy with its Macintosh application added as a user adds it, with the settings as they
+// come: --add makes the Macintosh release a target of its own beside the DOS one, and that
+// target, started by its name alone, shows the 640 x 480 Macintosh screen with its menu bar
+// under the pointer at the top; Alt+Q asks the interface's question ("confirm_exit" is on by
+// default) and Return (Yes) ends the program with 0. With the games' own interface Alt+X is the
+// game's key, for its scripts to answer; v5_play's do not.
+TEST_F(QuarnMacMenuOnX, TheAddedMacintoshTargetShowsItsBarAndEndsOnAltQ) {
+	std::ofstream(_root + "/vantrel.ini") << "[vantrel]\n";
+	const std::string root = _root, game = _game;
+	const StartupTest::ChildResult added = StartupTest::runInChild([root, game]() {
+		StartupTest::execProgram(VANTREL_PROGRAM,
+		                         {VANTREL_PROGRAM, "--config=" + root + "/vantrel.ini", "--add", "--path=" + game},
+		                         {"HOME=" + root + "/home", "XDG_CONFIG_HOME=" + root + "/config",
+		                          "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
+	});
+	ASSERT_EQ(added.status, 0) << added.out;
+	EXPECT_TRUE(has(added.out, "Target:   monkey-mac\n")) << added.out;
+	EXPECT_TRUE(has(added.out, "Target:   monkey\n")) << "the DOS release beside it\n" << added.out;
+
+	_target = "monkey-mac";
+	int step = 0;
+	size_t mark = 0;
+	std::string barWhy = "not reached", asked = "not reached";
+	RGBPicture got;
+	StartupTest::ChildResult r = play([&](const std::string &out, pid_t pid) {
+		if (step == 0 && has(out, "Loading room 1")) {
+			++step;
+			std::vector<std::pair<int, int>> bar;
+			if (!findWindow() || !(barWhy = showBar(got, bar)).empty()) {
+				kill(pid, SIGTERM);
+				return;
+			}
+			mark = out.size();
+			key("alt+q");
+		} else if (step == 1 && has(out, "MacButton: Drawing button", mark)) {
+			++step;
+			// The question's window at (150, 120), its inner area 6 pixels in: white once it is
+			// up, and Return before that would go to the game.
+			const int down = dialogDown(got);
+			RGBPicture question;
+			if (!actUntil([&](const RGBPicture &p) { return luminance(p, 150 + 6 + 4, 120 + down + 6 + 4) > 240; },
+			              question, [] {})) {
+				kill(pid, SIGTERM);
+				return;
+			}
+			asked = "";
+			key("Return");
+		}
+	});
+	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
+	EXPECT_EQ(barWhy, "") << r.out;
+	EXPECT_EQ(got.width / scale(got), kMacWidth);
+	EXPECT_EQ(got.height / scale(got), 480) << "the Macintosh screen";
+	EXPECT_FALSE(has(r.out, "inconsistent with platform override")) << r.out;
+	EXPECT_EQ(asked, "") << "the question did not show\n" << r.out;
+	EXPECT_EQ(r.status, 0) << r.out;
+}
+
 // File, Pause: the game's banner over the middle of the picture, whose colours stop cycling,
 // until a key; then the game plays on without it.
 TEST_F(QuarnMacMenuOnX, PauseShowsTheBannerUntilAKey) {
