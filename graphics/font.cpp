@@ -1,5 +1,6 @@
 #include "graphics/font.h"
 
+#include "common/endian.h"
 #include "common/textconsole.h"
 #include "common/util.h"
 #include "graphics/managed_surface.h"
@@ -8,6 +9,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace Graphics {
 
@@ -473,6 +475,12 @@ int Font::wordWrapText(const Common::U32String &str, int maxWidth, Common::Array
 	return wrapText(*this, str, maxWidth, lines, lineBreaks, initWidth, mode);
 }
 
+namespace {
+// Eight lanes at a time, for the coverage sums and their threshold.
+typedef int Ints8 __attribute__((vector_size(32)));
+typedef signed char Bytes8 __attribute__((vector_size(8)));
+} // namespace
+
 void Font::resampleGlyph(Surface *scratch, int *array, int arraySize, int targetWidth, int targetHeight, int x, int y,
                          int threshold, uint32 chr, int srcHeight, int srcWidth, float scale) const {
 	assert(scratch && scratch->format.bytesPerPixel == 1);
@@ -488,32 +496,74 @@ void Font::resampleGlyph(Surface *scratch, int *array, int arraySize, int target
 	byte *const pixels = (byte *)scratch->getPixels();
 	const int pitch = scratch->pitch;
 	const int rows = MIN<int>(sh, scratch->h), cols = MIN<int>(sw, scratch->w);
+	// The coverage of target cell (k, m) sums, over the source pixels of ink, their overlap with
+	// row k times their overlap with column m: each source row first sums its pixels' column
+	// overlaps, then adds them once to each target row it overlaps. A source row is tested eight
+	// pixels at a time, so rows and runs without ink cost next to nothing.
+	std::vector<int> rowStore((size_t)MAX(targetWidth, 1), 0);
+	int *const rowCover = rowStore.data();
 	for (int i = 0; i < rows; ++i) {
 		const byte *src = pixels + (size_t)i * pitch;
+		int lo = 0, hi = 0; // the columns of rowCover in use
+		bool ink = false;
 		for (int j = 0; j < cols; ++j) {
+			if (j + 8 <= cols && READ_UINT64(src + j) == 0) {
+				j += 7;
+				continue;
+			}
 			if (src[j] != 1)
 				continue;
-			const int kEnd = ((i + 1) * H + sh - 1) / sh, mEnd = ((j + 1) * W + sw - 1) / sw;
-			for (int k = i * H / sh; k < kEnd; ++k) {
-				const int rowOverlap = MIN((i + 1) * H, (k + 1) * sh) - MAX(i * H, k * sh);
-				if (rowOverlap <= 0)
-					continue;
-				for (int m = j * W / sw; m < mEnd; ++m) {
-					const int colOverlap = MIN((j + 1) * W, (m + 1) * sw) - MAX(j * W, m * sw);
-					const int idx = k * targetWidth + m;
-					if (colOverlap > 0 && m < targetWidth && idx >= 0 && idx < arraySize)
-						array[idx] += rowOverlap * colOverlap;
-				}
+			const int mBegin = j * W / sw, mEnd = MIN(((j + 1) * W + sw - 1) / sw, targetWidth);
+			if (!ink) {
+				lo = mBegin;
+				ink = true;
 			}
+			for (int m = mBegin; m < mEnd; ++m) {
+				const int colOverlap = MIN((j + 1) * W, (m + 1) * sw) - MAX(j * W, m * sw);
+				if (colOverlap > 0)
+					rowCover[m] += colOverlap;
+			}
+			hi = MAX(hi, mEnd);
 		}
+		if (!ink || lo >= hi)
+			continue;
+		const int kEnd = ((i + 1) * H + sh - 1) / sh;
+		for (int k = i * H / sh; k < kEnd; ++k) {
+			const int rowOverlap = MIN((i + 1) * H, (k + 1) * sh) - MAX(i * H, k * sh);
+			if (rowOverlap <= 0)
+				continue;
+			int *const out = array + (ptrdiff_t)k * targetWidth;
+			const int end = (int)MIN<int64>(hi, (int64)arraySize - (int64)k * targetWidth);
+			int m = lo;
+			for (; m + 8 <= end; m += 8) {
+				Ints8 o, c;
+				memcpy(&o, out + m, sizeof(o));
+				memcpy(&c, rowCover + m, sizeof(c));
+				o += rowOverlap * c;
+				memcpy(out + m, &o, sizeof(o));
+			}
+			for (; m < end; ++m)
+				out[m] += rowOverlap * rowCover[m];
+		}
+		memset(rowCover + lo, 0, sizeof(int) * (size_t)(hi - lo));
 	}
+	// Each target pixel is on where its coverage passes the threshold, eight at a time.
 	const int outRows = MIN<int>(targetHeight, scratch->h), outCols = MIN<int>(targetWidth, scratch->w);
-	for (int k = 0; k < outRows; ++k) {
+	for (int k = 0; k < outRows && outCols > 0; ++k) {
 		byte *dst = pixels + (size_t)k * pitch;
-		for (int m = 0; m < outCols; ++m) {
-			const int idx = k * targetWidth + m;
-			dst[m] = (idx < arraySize && array[idx] > threshold) ? 1 : 0;
+		const int64 base = (int64)k * targetWidth;
+		const int valid = (int)CLIP<int64>((int64)arraySize - base, 0, outCols);
+		const int *cover = array + base;
+		int m = 0;
+		for (; m + 8 <= valid; m += 8) {
+			Ints8 c;
+			memcpy(&c, cover + m, sizeof(c));
+			const Bytes8 on = __builtin_convertvector(c > threshold, Bytes8) & 1;
+			memcpy(dst + m, &on, sizeof(on));
 		}
+		for (; m < valid; ++m)
+			dst[m] = cover[m] > threshold ? 1 : 0;
+		memset(dst + valid, 0, (size_t)(outCols - valid));
 	}
 }
 

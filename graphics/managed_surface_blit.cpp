@@ -110,6 +110,66 @@ void transBlitLoop(const Surface &src, const Common::Rect &srcRect, Surface &dst
 	if (needsPalette)
 		assert(srcPalette != nullptr && srcPalette->size() > 0);
 
+	// A source pixel of alpha a (not 0) and colour r, g, b onto the destination pixel at d.
+	auto over = [&](byte *d, uint8 a, uint8 r, uint8 g, uint8 b) {
+		TDst dv = (TDst)load<DstBpp>(d);
+		if (dstHasKey) {
+			bool empty;
+			if (dstKeyByColor) {
+				uint8 kr, kg, kb;
+				dstFormat.colorToRGB(dv, kr, kg, kb);
+				empty = kr == dKeyR && kg == dKeyG && kb == dKeyB;
+			} else {
+				empty = (uint32)dv == dstKey;
+			}
+			if (empty)
+				dv = 0;
+		}
+		if (a == 255) {
+			store<DstBpp>(d, dstFormat.ARGBToColor(255, r, g, b));
+			return;
+		}
+		uint8 dA, dR, dG, dB;
+		dstFormat.colorToARGB(dv, dA, dR, dG, dB);
+		blendOverTranslucent(a, r, g, b, dA, dR, dG, dB);
+		store<DstBpp>(d, dstFormat.ARGBToColor(dA, dR, dG, dB));
+	};
+
+	// The nearest source pixels of row y (source row srcY) inside both surfaces, as runs of
+	// destination pixels that show the same source pixel: run(d, n, sv). A source stretched
+	// wider (a window border's edges and its empty middle) costs a test a source pixel.
+	auto walkRow = [&](int y, int srcY, auto &&run) {
+		const int xBegin = MAX<int>(destRect.left, 0), xEnd = MIN<int>(destRect.right, dst.w);
+		const byte *srcRow = (const byte *)src.getBasePtr(0, srcY);
+		byte *dstRow = (byte *)dst.getBasePtr(0, y);
+		// i counts from the destination rectangle's left edge; its source column is i * xStep / 256.
+		for (int i = xBegin - destRect.left, iEnd = xEnd - destRect.left; i < iEnd;) {
+			const int offset = (int)((int64)i * xStep / 256);
+			// The first i of the next source column.
+			const int next = xStep >= 256 ? i + 1
+			                 : xStep <= 0 ? iEnd
+			                              : (int)MIN<int64>(((int64)(offset + 1) * 256 + xStep - 1) / xStep, iEnd);
+			const int srcX = srcRect.left + (flipped ? srcRect.width() - 1 - offset : offset);
+			if (srcX >= 0 && srcX < src.w)
+				run(dstRow + (ptrdiff_t)(destRect.left + i) * DstBpp, next - i,
+				    (TSrc)load<SrcBpp>(srcRow + (ptrdiff_t)SrcBpp * srcX));
+			i = next;
+		}
+	};
+	// At full alpha two common cases need nothing per pixel but the key: both sides in one
+	// format of four 8-bit channels, where an opaque pixel is copied as it is (its colour at
+	// alpha 255 is itself), and palette indexes onto a wider surface, through a table of the
+	// palette's colours.
+	const bool sameFormat32 = SrcBpp == 4 && DstBpp == 4 && srcFormat == dstFormat && srcFormat.aLoss == 0 &&
+	                          srcFormat.rLoss == 0 && srcFormat.gLoss == 0 && srcFormat.bLoss == 0 && alpha == 255;
+	const uint32 alphaMask = (uint32)0xFF << srcFormat.aShift;
+	const uint32 keyBits = (uint32)transColor & ~alphaMask;
+	uint32 colorMap[256];
+	const uint paletteSize = needsPalette ? srcPalette->size() : 0;
+	const bool mapped = needsPalette && alpha == 255;
+	if (mapped)
+		buildColorMap(colorMap, dstFormat, *srcPalette);
+
 	int rowAcc = 0;
 	for (int y = destRect.top; y < destRect.bottom; ++y, rowAcc += yStep) {
 		if (y < 0 || y >= dst.h)
@@ -117,6 +177,28 @@ void transBlitLoop(const Surface &src, const Common::Rect &srcRect, Surface &dst
 		const int srcY = srcRect.top + rowAcc / 256;
 		if (srcY < 0 || srcY >= src.h)
 			continue;
+		if (sameFormat32) {
+			walkRow(y, srcY, [&](byte *d, int n, TSrc sv) {
+				if (srcKeyByColor ? ((uint32)sv & ~alphaMask) == keyBits : sv == transColor)
+					return;
+				const uint32 a = ((uint32)sv & alphaMask) >> srcFormat.aShift;
+				for (int k = 0; k < n && a == 255; ++k)
+					store<4>(d + 4 * k, (uint32)sv);
+				for (int k = 0; k < n && a != 0 && a != 255; ++k)
+					over(d + 4 * k, (uint8)a, (uint8)((uint32)sv >> srcFormat.rShift),
+					     (uint8)((uint32)sv >> srcFormat.gShift), (uint8)((uint32)sv >> srcFormat.bShift));
+			});
+			continue;
+		}
+		if (mapped) {
+			walkRow(y, srcY, [&](byte *d, int n, TSrc sv) {
+				if (sv == transColor || (uint)sv >= paletteSize)
+					return;
+				for (int k = 0; k < n; ++k)
+					store<DstBpp>(d + DstBpp * k, colorMap[(byte)sv]);
+			});
+			continue;
+		}
 		int colAcc = 0;
 		for (int x = destRect.left; x < destRect.right; ++x, colAcc += xStep) {
 			if (x < 0 || x >= dst.w)
@@ -160,27 +242,7 @@ void transBlitLoop(const Surface &src, const Common::Rect &srcRect, Surface &dst
 			if (a == 0)
 				continue;
 
-			TDst dv = (TDst)load<DstBpp>(d);
-			if (dstHasKey) {
-				bool empty;
-				if (dstKeyByColor) {
-					uint8 kr, kg, kb;
-					dstFormat.colorToRGB(dv, kr, kg, kb);
-					empty = kr == dKeyR && kg == dKeyG && kb == dKeyB;
-				} else {
-					empty = (uint32)dv == dstKey;
-				}
-				if (empty)
-					dv = 0;
-			}
-			if (a == 255) {
-				store<DstBpp>(d, dstFormat.ARGBToColor(255, r, g, b));
-				continue;
-			}
-			uint8 dA, dR, dG, dB;
-			dstFormat.colorToARGB(dv, dA, dR, dG, dB);
-			blendOverTranslucent(a, r, g, b, dA, dR, dG, dB);
-			store<DstBpp>(d, dstFormat.ARGBToColor(dA, dR, dG, dB));
+			over(d, a, r, g, b);
 		}
 	}
 	delete[] indexMap;

@@ -5,6 +5,7 @@
 #include "common/stream.h"
 #include "common/textconsole.h"
 #include "common/util.h"
+#include "graphics/fonts/byte_masks.h"
 #include "graphics/surface.h"
 
 #include <climits>
@@ -132,24 +133,6 @@ inline int hexValue(char c) {
 		return c - 'a' + 10;
 	return 0;
 }
-
-// For each bitmap byte, 0xFF in the bytes (in memory order) of the pixels its set bits stand for.
-struct ByteMasks {
-	uint64 spread[256];
-	constexpr ByteMasks() : spread() {
-		for (int v = 0; v < 256; ++v)
-			for (int j = 0; j < 8; ++j)
-				if (v & (0x80 >> j))
-					spread[v] |= (uint64)0xFF << (kLittleEndian ? 8 * j : 56 - 8 * j);
-	}
-	static constexpr bool kLittleEndian =
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-	    false;
-#else
-	    true;
-#endif
-};
-constexpr ByteMasks kByteMasks;
 
 // Writes the set bits of columns [colStart, colEnd) of each glyph row; out is the pixel of
 // column colStart in the first row. Whole bytes of the bitmap whose eight pixels lie inside the

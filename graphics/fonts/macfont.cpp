@@ -1,9 +1,11 @@
 #include "graphics/fonts/macfont.h"
 
 #include "common/debug.h"
+#include "common/endian.h"
 #include "common/stream.h"
 #include "common/textconsole.h"
 #include "common/util.h"
+#include "graphics/fonts/byte_masks.h"
 #include "graphics/managed_surface.h"
 #include "graphics/surface.h"
 
@@ -394,7 +396,7 @@ bool MacFONTFont::loadFont(Common::SeekableReadStream &stream, MacFontFamily *fa
 		warning("MacFONTFont: the strike is beyond the resource");
 		return false;
 	}
-	d.strike.resize((uint32)strikeSize);
+	d.strike.resize((size_t)strikeSize);
 	if (strikeSize)
 		memcpy(d.strike.data(), data.data() + in.pos(), (size_t)strikeSize);
 	in.seek(in.pos() + strikeSize);
@@ -481,6 +483,35 @@ int MacFONTFont::getKerningOffset(uint32 left, uint32 right) const {
 	return (int)(d * _data.size * (1.0 / 4096));
 }
 
+namespace {
+
+// A whole word is copied inline; only a glyph's last few pixels a row call the C library.
+inline void copyPixels(void *dst, const void *src, int n) {
+	if (n == 8)
+		memcpy(dst, src, 8);
+	else
+		memcpy(dst, src, (size_t)n);
+}
+
+// Sets to color the n bytes at out whose strike bits, from bit on, are set, eight at a time;
+// strike bytes at rowBytes or beyond count as clear.
+void drawStrikeBits(const byte *strike, uint32 rowBytes, uint32 bit, byte *out, int n, byte color) {
+	const uint64 ink = 0x0101010101010101ULL * color;
+	for (int i = 0; i < n; i += 8, bit += 8) {
+		const uint32 at = bit >> 3;
+		const uint32 hi = at < rowBytes ? strike[at] : 0, lo = at + 1 < rowBytes ? strike[at + 1] : 0;
+		const int count = MIN(n - i, 8);
+		// The bits of the next count pixels, the first in the high bit.
+		const uint64 mask = kByteMasks.spread[((hi << 8 | lo) << (bit & 7) >> 8) & (0xFF00u >> count) & 0xFF];
+		uint64 v = 0;
+		copyPixels(&v, out + i, count);
+		v = (v & ~mask) | (ink & mask);
+		copyPixels(out + i, &v, count);
+	}
+}
+
+} // namespace
+
 void MacFONTFont::drawChar(Surface *dst, uint32 chr, int x, int y, uint32 color) const {
 	assert(dst);
 	assert(dst->format.bytesPerPixel == 1 || dst->format.bytesPerPixel == 2 || dst->format.bytesPerPixel == 4);
@@ -504,6 +535,15 @@ void MacFONTFont::drawChar(Surface *dst, uint32 chr, int x, int y, uint32 color)
 
 	const int rows = MIN<int>(_data.fRectHeight, _data.strikeRows);
 	const int yEnd = MIN(rows, dst->h - y), xEnd = MIN<int>(g->bitmapWidth, dst->w - x);
+	// A byte surface takes eight pixels at a time, unless the bit position wraps inside the glyph.
+	if (dst->format.bytesPerPixel == 1 && g->bitmapOffset + xEnd <= 0x10000) {
+		const int xBegin = MAX(-x, 0);
+		for (int j = MAX(-y, 0); j < yEnd; ++j)
+			drawStrikeBits(_data.strike.data() + (size_t)j * _data.rowBytes, _data.rowBytes,
+			               (uint32)g->bitmapOffset + xBegin, (byte *)dst->getBasePtr(x + xBegin, y + j), xEnd - xBegin,
+			               (byte)color);
+		return;
+	}
 	for (int j = MAX(-y, 0); j < yEnd; ++j) {
 		const byte *row = _data.strike.data() + (size_t)j * _data.rowBytes;
 		for (int i = MAX(-x, 0); i < xEnd; ++i) {
@@ -538,107 +578,222 @@ void MacFONTFont::drawStrikeRun(ManagedSurface *dst, uint32 color, int x, int y,
 
 namespace {
 
+// The scaling passes handle 16 scratch pixels at a time as a vector of bytes: a row of a glyph
+// costs a branch or two, where a test per pixel made the fuzz build trace a dozen.
+const int kLanes = 16;
+typedef byte Pixels __attribute__((vector_size(kLanes)));
+
+inline Pixels loadPixels(const byte *p) {
+	Pixels v;
+	memcpy(&v, p, sizeof(v));
+	return v;
+}
+inline void storePixels(byte *p, Pixels v) {
+	memcpy(p, &v, sizeof(v));
+}
+inline Pixels splat(byte b) {
+	return Pixels{} + b;
+}
+// 0xFF in lanes 0 .. n - 1, for any n.
+inline Pixels firstLanes(int n) {
+	static const Pixels kIndex = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+	return (Pixels)(kIndex < splat((byte)CLIP(n, 0, kLanes)));
+}
+// The lanes as two little-endian words, lane 8 * i + j in byte j of word i.
+inline void laneWords(Pixels v, uint64 (&q)[2]) {
+	byte b[kLanes];
+	memcpy(b, &v, sizeof(b));
+	q[0] = READ_LE_UINT64(b);
+	q[1] = READ_LE_UINT64(b + 8);
+}
+// The highest lane that is not 0, or -1.
+inline int topLane(Pixels v) {
+	uint64 q[2];
+	laneWords(v, q);
+	if (q[1])
+		return 8 + ((63 - __builtin_clzll(q[1])) >> 3);
+	return q[0] ? (63 - __builtin_clzll(q[0])) >> 3 : -1;
+}
+
+const Pixels kOn = splat(1);
+// Every lane but the first: lane 0 of a load one pixel left of column 0 is not the row's.
+const Pixels kNotFirst = ~firstLanes(1);
+
 // One glyph image as bytes 0 and 1; reads outside count as 0, writes outside are dropped.
 // A damaged font's scratch can be a million pixels while each glyph uses a corner of it:
-// everything outside the top-left usedW x usedH box is 0, so clears and scans stop there.
+// everything outside the top-left usedW x usedH box is 0, so clears and scans stop there
+// (the box may be larger than the ink, never smaller). A vector's worth of bytes before the
+// first row and after the last lets a vector be read or written at any pixel.
 struct Scratch {
-	Surface s;
+	const int w, h;
 	int usedW = 0, usedH = 0;
-	Scratch(int w, int h) { s.create((int16)w, (int16)h, PixelFormat::createFormatCLUT8()); }
-	~Scratch() { s.free(); }
-	// The pixels are addressed directly: scaling a font reads each glyph's pixels a dozen times.
-	byte get(int x, int y) const {
-		return (x < 0 || y < 0 || x >= s.w || y >= s.h) ? 0 : ((const byte *)s.getPixels())[y * s.pitch + x];
-	}
+	std::vector<byte> store;
+	Scratch(int width, int height) : w(width), h(height), store((size_t)w * h + 2 * kLanes, 0) {}
+
+	byte *row(int y) { return store.data() + kLanes + (size_t)y * w; }
+	const byte *row(int y) const { return store.data() + kLanes + (size_t)y * w; }
+	byte get(int x, int y) const { return (x < 0 || y < 0 || x >= w || y >= h) ? 0 : row(y)[x]; }
 	void set(int x, int y, byte v) {
-		if (x >= 0 && y >= 0 && x < s.w && y < s.h) {
-			((byte *)s.getPixels())[y * s.pitch + x] = v;
-			if (v) {
-				usedW = MAX(usedW, x + 1);
-				usedH = MAX(usedH, y + 1);
-			}
+		if (x >= 0 && y >= 0 && x < w && y < h) {
+			row(y)[x] = v;
+			if (v)
+				grow(x + 1, y + 1);
 		}
 	}
-	const byte *row(int y) const { return (const byte *)s.getBasePtr(0, y); }
+	// The used box covers at least the top-left w x h.
+	void grow(int width, int height) {
+		usedW = MAX(usedW, MIN(width, w));
+		usedH = MAX(usedH, MIN(height, h));
+	}
+	// Pixels x .. x + 15 of row y take v where mask is set.
+	void put(int x, int y, Pixels v, Pixels mask) {
+		byte *p = row(y) + x;
+		storePixels(p, (loadPixels(p) & ~mask) | (v & mask));
+	}
 	void clear() {
 		for (int y = 0; y < usedH; ++y)
-			memset(s.getBasePtr(0, y), 0, usedW);
+			memset(row(y), 0, usedW);
 		usedW = usedH = 0;
 	}
 	// The top-left w x h box, for code that draws into it directly.
-	Surface region(int w, int h) {
-		w = CLIP(w, 0, (int)s.w);
-		h = CLIP(h, 0, (int)s.h);
-		usedW = MAX(usedW, w);
-		usedH = MAX(usedH, h);
-		return s.getSubArea(Common::Rect((int16)w, (int16)h));
+	Surface region(int width, int height) {
+		width = CLIP(width, 0, w);
+		height = CLIP(height, 0, h);
+		grow(width, height);
+		Surface s;
+		s.init((int16)width, (int16)height, (int16)w, row(0), PixelFormat::createFormatCLUT8());
+		return s;
 	}
 	// Clears everything outside the w x h box at the top left.
-	void clearOutside(int w, int h) {
-		w = CLIP(w, 0, (int)s.w);
-		h = CLIP(h, 0, (int)s.h);
+	void clearOutside(int width, int height) {
+		width = CLIP(width, 0, w);
+		height = CLIP(height, 0, h);
 		for (int y = 0; y < usedH; ++y) {
-			const int from = y < h ? w : 0;
+			const int from = y < height ? width : 0;
 			if (from < usedW)
-				memset((byte *)s.getBasePtr(0, y) + from, 0, usedW - from);
+				memset(row(y) + from, 0, usedW - from);
 		}
-		usedW = MIN(usedW, w);
-		usedH = MIN(usedH, h);
+		usedW = MIN(usedW, width);
+		usedH = MIN(usedH, height);
 	}
 	void copyFrom(const Scratch &o) {
-		const int w = MAX(usedW, o.usedW), h = MAX(usedH, o.usedH);
-		for (int y = 0; y < h; ++y)
-			memcpy(s.getBasePtr(0, y), o.s.getBasePtr(0, y), w);
+		const int cw = MAX(usedW, o.usedW), ch = MAX(usedH, o.usedH);
+		for (int y = 0; y < ch; ++y)
+			memcpy(row(y), o.row(y), cw);
 		usedW = o.usedW;
 		usedH = o.usedH;
 	}
 };
 
-// The one-pixel ring around the glyph in src, moved one column right, into dst. A pixel is on
-// the ring when it is off in src and one of its eight neighbours is on, that is, when the 3x3
-// box around it holds ink: each row ORs three source rows once, then three columns per pixel.
+// dst[0 .. n) |= src[0 .. n); both have a vector to spare after n.
+void orPixels(byte *dst, const byte *src, int n) {
+	for (int x = 0; x < n; x += kLanes)
+		storePixels(dst + x, loadPixels(dst + x) | (loadPixels(src + x) & firstLanes(n - x)));
+}
+
+// Bold: each pixel of the first n columns of the first rows also takes its left neighbour's
+// ink. Right to left, so each vector reads its left neighbours before they change.
+void boldStep(Scratch &a, int n, int rows) {
+	n = MIN(n, a.w);
+	rows = MIN(rows, a.usedH);
+	for (int y = 0; y < rows; ++y) {
+		const byte *r = a.row(y);
+		for (int x = (n - 1) & ~(kLanes - 1); x >= 0; x -= kLanes) {
+			const Pixels left = loadPixels(r + x - 1) & (x == 0 ? kNotFirst : ~Pixels{});
+			a.put(x, y, loadPixels(r + x) | left, firstLanes(n - x));
+		}
+	}
+	a.grow(n, 0);
+}
+
+// Italic: the first width columns of each row moved right by half its height above the base.
+void italicStep(const Scratch &a, Scratch &b, int width, int height) {
+	const int n = MIN(width, a.usedW);
+	for (int y = 0; y < MIN(height, a.usedH); ++y) {
+		const int shift = (height - 1 - y) / 2;
+		const int count = MIN(n, b.w - shift);
+		if (count > 0) {
+			memcpy(b.row(y) + shift, a.row(y), count);
+			b.grow(shift + count, y + 1);
+		}
+	}
+}
+
+// The one-pixel ring around the glyph in src, moved one column right, into dst (cleared). A
+// pixel is on the ring when it is off in src and one of its eight neighbours is on, that is,
+// when the 3x3 box around it holds ink: each row ORs three source rows once, then three
+// columns and the centre.
 void outlineStep(const Scratch &src, Scratch &dst, MacGlyph &g, int height) {
 	g.width += 1;
 	g.bitmapWidth += 2;
 	const int w = g.bitmapWidth;
-	// box[i]: the OR of the three source rows at column i - 2, for columns -2 .. w - 1.
-	Common::Array<byte> boxStore;
-	boxStore.resize((uint32)w + 2);
-	byte *box = boxStore.data();
-	const int cols = MIN(w, src.usedW);
-	for (int y = 0; y <= height + 1; ++y) {
-		memset(box, 0, (size_t)w + 2);
-		for (int sy = MAX(y - 1, 0); sy <= y + 1 && sy < src.usedH; ++sy) {
-			const byte *r = src.row(sy);
-			for (int c = 0; c < cols; ++c)
-				box[c + 2] |= r[c];
-		}
-		const byte *center = y < src.usedH ? src.row(y) : nullptr;
-		for (int x = 0; x < w; ++x) {
-			if (x > 0 && center && x - 1 < cols && center[x - 1])
-				continue;
-			if (box[x] | box[x + 1] | box[x + 2])
-				dst.set(x, y, 1);
+	// box[i]: the OR of the three source rows at column i - 2; center[i]: the source row at
+	// column i - 1; for columns -2 .. w - 1 and a vector to spare.
+	const size_t span = (size_t)w + 2 * kLanes;
+	std::vector<byte> boxStore(span), centerStore(span);
+	byte *box = boxStore.data(), *center = centerStore.data();
+	const int cols = MIN(w, src.usedW), n = MIN(w, dst.w);
+	for (int y = 0; y <= height + 1 && y < dst.h; ++y) {
+		memset(box, 0, span);
+		memset(center, 0, span);
+		for (int sy = MAX(y - 1, 0); sy <= y + 1 && sy < src.usedH; ++sy)
+			orPixels(box + 2, src.row(sy), cols);
+		if (y < src.usedH)
+			memcpy(center + 1, src.row(y), cols);
+		for (int x = 0; x < n; x += kLanes) {
+			const Pixels ring = loadPixels(box + x) | loadPixels(box + x + 1) | loadPixels(box + x + 2);
+			dst.put(x, y, ring & ~loadPixels(center + x) & kOn, firstLanes(n - x));
 		}
 	}
+	dst.grow(n, height + 2);
 }
 
 // One pixel right of the rightmost ink of each row, one below the lowest ink of each column.
 void shadowStep(Scratch &b, MacGlyph &g, int height) {
 	g.bitmapWidth += 1;
 	g.width += 1;
-	for (int y = 0; y <= height + 1; ++y)
-		for (int x = MIN<int>(b.s.w - 1, b.usedW); x >= 1; --x)
-			if (!b.get(x, y) && b.get(x - 1, y)) {
-				b.set(x, y, 1);
+	for (int y = 0; y <= height + 1 && y < b.h; ++y) {
+		// The rightmost x in 1 .. last that is off with ink on its left.
+		const int last = MIN(b.w - 1, b.usedW);
+		const byte *r = b.row(y);
+		for (int x = last & ~(kLanes - 1); x >= 0; x -= kLanes) {
+			const Pixels edge = loadPixels(r + x - 1) & ~loadPixels(r + x) & kOn & firstLanes(last - x + 1) &
+			                    (x == 0 ? kNotFirst : ~Pixels{});
+			const int lane = topLane(edge);
+			if (lane >= 0) {
+				b.set(x + lane, y, 1);
 				break;
 			}
-	for (int x = 0; x < g.bitmapWidth; ++x)
-		for (int y = MIN<int>(b.s.h - 1, b.usedH); y >= 1; --y)
-			if (!b.get(x, y) && b.get(x, y - 1)) {
-				b.set(x, y, 1);
-				break;
-			}
+		}
+	}
+	// Each column's lowest y in 1 .. last that is off with ink above; columns are independent,
+	// so a vector of them goes at once, each stopping at its first.
+	const int n = MIN<int>(g.bitmapWidth, b.w), last = MIN(b.h - 1, b.usedH);
+	std::vector<Pixels> done((size_t)(n + kLanes - 1) / kLanes, Pixels{});
+	for (int y = last; y >= 1; --y)
+		for (int x = 0; x < n; x += kLanes) {
+			Pixels &d = done[(size_t)x / kLanes];
+			const Pixels v = loadPixels(b.row(y) + x);
+			const Pixels edge = loadPixels(b.row(y - 1) + x) & ~v & ~d & kOn & firstLanes(n - x);
+			storePixels(b.row(y) + x, v | edge);
+			d |= edge;
+		}
+	if (last >= 1)
+		b.grow(n, last + 1);
+}
+
+// Ors the first n pixels of a scratch row into a strike row from its byte first on, eight
+// pixels to a byte, the leftmost in the high bit; bytes at limit or beyond are dropped.
+void packRow(const byte *pixels, int n, byte *strike, uint32 first, uint32 limit) {
+	for (int x = 0; x < n; x += kLanes) {
+		uint64 q[2];
+		laneWords(loadPixels(pixels + x) & kOn & firstLanes(n - x), q);
+		for (int i = 0; i < 2; ++i) {
+			const uint32 at = first + (uint32)x / 8 + (uint32)i;
+			if (at < limit)
+				strike[at] |= (byte)((q[i] * 0x8040201008040201ULL) >> 56);
+		}
+	}
 }
 
 // Limits that keep the scratch surfaces' 16-bit sides and the work per glyph bounded.
@@ -750,11 +905,10 @@ MacFONTFont *MacFONTFont::scaleFont(const MacFONTFont *src, int newSize, int sla
 		}
 	}
 	d.rowBytes = total / 8;
-	d.strike.resize(d.rowBytes * (uint32)H, 0);
+	d.strike.resize((size_t)d.rowBytes * (uint32)H, 0);
 
 	Scratch a(scratchW, scratchH), b(scratchW, scratchH);
-	Common::Array<int> coverage;
-	coverage.resize((uint32)MAX(maxNewWidth, 1) * (uint32)MAX(H, 1), 0);
+	std::vector<int> coverage((size_t)MAX(maxNewWidth, 1) * (size_t)MAX(H, 1), 0);
 
 	for (uint32 i = 0; i <= count; ++i) {
 		const MacGlyph &sg = i < count ? s.glyphs[i] : s.defaultChar;
@@ -774,18 +928,11 @@ MacFONTFont *MacFONTFont::scaleFont(const MacFONTFont *src, int newSize, int sla
 		if (bold) {
 			g.width += 1;
 			g.bitmapWidth += 1;
-			for (int y = 0; y < H; ++y)
-				for (int x = g.bitmapWidth - 1; x >= 1; --x)
-					if (a.get(x - 1, y))
-						a.set(x, y, 1);
+			boldStep(a, g.bitmapWidth, H);
 		}
 		if (italic) {
 			b.clear();
-			for (int y = 0; y < H; ++y) {
-				const int shift = (H - 1 - y) / 2;
-				for (int x = 0; x < g.width; ++x)
-					b.set(x + shift, y, a.get(x, y));
-			}
+			italicStep(a, b, g.width, H);
 			g.bitmapWidth += (H - 1) / 2;
 			g.kerningOffset -= (H - 1) / 4;
 			a.copyFrom(b);
@@ -793,8 +940,11 @@ MacFONTFont *MacFONTFont::scaleFont(const MacFONTFont *src, int newSize, int sla
 		if (underline) {
 			if (g.width == g.kerningOffset)
 				g.kerningOffset = 0;
-			for (int x = 0; x < g.width; ++x)
-				a.set(x, d.ascent + 2, 1);
+			const int r = d.ascent + 2, n = MIN<int>(g.width, a.w);
+			if (r < a.h && n > 0) {
+				memset(a.row(r), 1, n);
+				a.grow(n, r + 1);
+			}
 		}
 		if (outline || shadow) {
 			// A shadow is drawn as an outline pushed right and down.
@@ -810,14 +960,10 @@ MacFONTFont *MacFONTFont::scaleFont(const MacFONTFont *src, int newSize, int sla
 		if (slant & kMacFontExtend)
 			g.width += 1;
 
-		for (int y = 0; y < H; ++y) {
-			byte *row = d.strike.data() + (size_t)y * d.rowBytes;
-			for (int x = 0; x < g.bitmapWidth; ++x) {
-				const uint32 bit = (uint32)g.bitmapOffset + (uint32)x;
-				if (a.get(x, y) && (bit >> 3) < d.rowBytes)
-					row[bit >> 3] |= (byte)(0x80 >> (bit & 7));
-			}
-		}
+		// Each glyph's slot starts on a whole byte.
+		for (int y = 0; y < MIN(H, a.usedH); ++y)
+			packRow(a.row(y), MIN<int>(g.bitmapWidth, a.w), d.strike.data() + (size_t)y * d.rowBytes,
+			        (uint32)g.bitmapOffset / 8, d.rowBytes);
 	}
 	return new MacFONTFont(d);
 }

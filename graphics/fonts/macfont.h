@@ -11,6 +11,8 @@
 #include "common/types.h"
 #include "graphics/font.h"
 
+#include <vector>
+
 namespace Common {
 class SeekableReadStream;
 }
@@ -137,7 +139,9 @@ struct MacFONTdata {
 	uint16 ascent = 0, descent = 0, leading = 0;
 	uint32 rowBytes = 0; // a strike row; wider than the resource's word so rowWords * 2 cannot wrap
 	uint16 strikeRows = 0;
-	Common::Array<byte> strike; // 1 bit per pixel, most significant bit leftmost
+	// 1 bit per pixel, most significant bit leftmost; a std::vector, whose fill and free are one
+	// memset and one free, where the fuzz build would trace a test per byte.
+	std::vector<byte> strike;
 	Common::Array<MacGlyph> glyphs;
 	MacGlyph defaultChar;
 	MacFontFamily *family = nullptr; // not owned

@@ -1,6 +1,7 @@
 #include "graphics/macgui/draw_primitives.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace Graphics {
@@ -81,11 +82,20 @@ void MacDrawPrimitives<T>::drawHLine(int x1, int x2, int y, uint32 color, void *
 	if (from > to)
 		return;
 	const byte row = pat[((y + p->fillOriginY) % 8 + 8) % 8];
+	// The pattern repeats every 8 pixels: one block of whole periods from the line's first
+	// phase is made once, then copied along the line.
+	const int kBlock = 64;
+	T block[kBlock];
+	const int phase = ((from + p->fillOriginX) % 8 + 8) % 8;
+	for (int i = 0; i < 8; i++)
+		block[i] = (T)((row & (0x80 >> ((phase + i) & 7))) ? color : p->bgColor);
+	for (int n = 8; n < kBlock; n *= 2)
+		memcpy(block + n, block, n * sizeof(T));
 	T *pixel = (T *)s->getBasePtr(from, y);
-	for (int x = from; x <= to; x++) {
-		const int px = ((x + p->fillOriginX) % 8 + 8) % 8;
-		*pixel++ = (T)((row & (0x80 >> px)) ? color : p->bgColor);
-	}
+	int left = to - from + 1;
+	for (; left >= kBlock; left -= kBlock, pixel += kBlock)
+		memcpy(pixel, block, sizeof(block));
+	memcpy(pixel, block, left * sizeof(T));
 }
 
 template<typename T>

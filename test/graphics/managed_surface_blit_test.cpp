@@ -368,6 +368,51 @@ TEST(ManagedSurfaceTransBlit, MapsIndexesBetweenPalettes) {
 	EXPECT_EQ(row(rgb, 0, 0, 4), (std::vector<uint32>{0x0000, 0xF800, 0x001F, 0x1234}));
 }
 
+// Stretched rows draw each source pixel over the run of destination pixels that picks it: keyed
+// and empty runs stay as they were, opaque runs are copied, a translucent one is blended, in a
+// 32-bit source of the destination's format and in an indexed one through its palette.
+TEST(ManagedSurfaceTransBlit, StretchedRowsDrawEachSourcePixelsRun) {
+	const uint32 kKey = 0xFFFF00FF, kOpaque = 0xFF010203, kHalfRed = 0x80FF0000, kEmpty = 0x00123456;
+	const uint32 kBlack = 0xFF000000, kRedOverBlack = 0xFF800000, kGreen = 0xFF00FF00;
+	ManagedSurface direct(4, 1, kARGB8888);
+	for (int x = 0; x < 4; ++x)
+		direct.setPixel(x, 0, (std::vector<uint32>{kKey, kOpaque, kHalfRed, kEmpty})[x]);
+	direct._transColor = kKey;
+	direct._hasTransColor = true;
+	ManagedSurface indexed(3, 1, kCLUT8);
+	const byte colors[] = {255, 0, 255, 0, 255, 0};
+	indexed.setPalette(colors, 0, 2);
+	indexed._palette->resize(2, true);
+	for (int x = 0; x < 3; ++x)
+		indexed.setPixel(x, 0, (std::vector<uint32>{0, 1, 5})[x]); // 5 lies beyond the palette
+	indexed._transColor = 0;
+	indexed._hasTransColor = true;
+	// B black as the destination was, O the opaque pixel, R the red over black, G the green.
+	const uint32 B = kBlack, O = kOpaque, R = kRedOverBlack, G = kGreen;
+	const struct {
+		const char *what;
+		const ManagedSurface &src;
+		int left, right; // of the destination rectangle
+		bool flipped;
+		std::vector<uint32> expected; // destination of 8 pixels
+	} cases[] = {
+	    // Step 4 * 256 / 10 = 102: columns 0 0 0 1 1 1 2 2 3 3.
+	    {"four onto ten, cut at eight", direct, 0, 10, false, {B, B, B, O, O, O, R, R}},
+	    {"mirrored", direct, 0, 10, true, {B, B, B, R, R, R, O, O}},
+	    {"starting left of the destination, inside a run", direct, -2, 8, false, {B, O, O, O, R, R, B, B}},
+	    {"one to one", direct, 2, 6, false, {B, B, B, O, R, B, B, B}},
+	    // Step 3 * 256 / 7 = 109: columns 0 0 0 1 1 2 2.
+	    {"indexed, three onto seven", indexed, 1, 8, false, {B, B, B, B, G, G, B, B}},
+	};
+	for (const auto &c : cases) {
+		ManagedSurface dst(8, 1, kARGB8888);
+		dst.clear(kBlack);
+		dst.transBlitFrom(c.src, Common::Rect(c.src.w, 1), Common::Rect(c.left, 0, c.right, 1), c.src._transColor,
+		                  c.flipped);
+		EXPECT_EQ(row(dst, 0, 0, 8), c.expected) << c.what;
+	}
+}
+
 TEST(ManagedSurfaceTransBlitDeathTest, ThreeBytePixelsEndTheProgram) {
 	ManagedSurface src(2, 2, kRGB888);
 	ManagedSurface dst(2, 2, kRGB565);

@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace Graphics::MacGUIConstants;
@@ -85,6 +86,42 @@ TEST(MacDrawPrimitives, InvertingTwiceRestoresAndTheEightBitInverterSwapsBlackAn
 	EXPECT_EQ(s.getPixel(0, 0), 4u);
 	EXPECT_EQ(s.getPixel(1, 0), 0u);
 	EXPECT_EQ(s.getPixel(2, 0), 0u);
+}
+
+// A patterned line shows, at each pixel of the span inside the surface, bit (x + origin) mod 8
+// of the pattern's row for y, at any start and length (whole and broken 8-pixel periods, ends
+// given either way round, spans cut at both edges), and touches nothing else.
+TEST(MacDrawPrimitives, PatternedLinesFollowThePatternAlongTheirWholeLength) {
+	const Graphics::MacPatterns &patterns = Graphics::builtinMacPatterns();
+	const int kW = 150;
+	const struct {
+		int x1, x2, y, originX, originY;
+	} spans[] = {
+	    {3, 3, 0, 0, 0},   {0, 7, 1, 0, 0},    {5, 13, 2, -3, 1},    {77, 1, 3, 5, -6},
+	    {2, 65, 4, 1, 2},  {0, 149, 5, 7, 0},  {-20, 200, 6, -9, 3}, {140, 170, 7, 2, 5},
+	    {9, 72, 8, 0, -1}, {64, 127, 9, 4, 4}, {-5, -1, 10, 0, 0},
+	};
+	for (const auto &depth : kDepths) {
+		SCOPED_TRACE(depth.name);
+		for (const auto &sp : spans) {
+			SCOPED_TRACE(testing::Message() << sp.x1 << ".." << sp.x2);
+			Graphics::ManagedSurface s(kW, 12, depth.format);
+			s.clear(7);
+			Graphics::MacPlotData pd(&s, nullptr, &patterns, kPatternLightGray, sp.originX, sp.originY, 0x10001, 2);
+			if (depth.format.bytesPerPixel == 1)
+				Graphics::MacDrawPrimitives<byte>().drawHLine(sp.x1, sp.x2, sp.y, 9, &pd);
+			else
+				Graphics::MacDrawPrimitives<uint32>().drawHLine(sp.x1, sp.x2, sp.y, 9, &pd);
+			const byte rowBits = patterns[kPatternLightGray - 1][((sp.y + sp.originY) % 8 + 8) % 8];
+			for (int y = 0; y < s.h; y++)
+				for (int x = 0; x < kW; x++) {
+					uint32 want = 7;
+					if (y == sp.y && x >= std::min(sp.x1, sp.x2) && x <= std::max(sp.x1, sp.x2))
+						want = (rowBits & (0x80 >> (((x + sp.originX) % 8 + 8) % 8))) ? 9 : 2;
+					ASSERT_EQ(s.getPixel(x, y), want) << x << "," << y;
+				}
+		}
+	}
 }
 
 TEST(MacDrawPrimitives, TheSquaresSpansLeaveTheRightEdgeOut) {
