@@ -22,6 +22,7 @@
 #include "engines/quarn/dialogs/gui_strings.h"
 #include "engines/quarn/gfx/message.h"
 #include "engines/quarn/gfx/screen.h"
+#include "engines/quarn/gfx/screen_state.h"
 #include "engines/quarn/input/input_playback.h"
 #include "engines/quarn/input/verbs.h"
 #include "engines/quarn/resource/resource.h"
@@ -65,7 +66,7 @@ typedef IMuse *(*IMuseFactory)(QuarnEngine *vm, IMuseDriverChoice &native, IMuse
 // version has none.
 #define VAR(x) (*roleVar((x), #x, __FILE__, __LINE__))
 
-class QuarnEngine : public Engine, public Common::Serializable, public RoleVars {
+class QuarnEngine : public Engine, public Common::Serializable, public RoleVars, public ScreenState {
 public:
 	// The owner-table value of an object that lies in a room.
 	enum { kOwnerRoom = 0x0F };
@@ -519,9 +520,6 @@ public:
 	void towns_addRepaintRect(int left, int top, int right, int bottom);
 	void towns_markRepaintRects();
 	void towns_clearRepaintRects();
-	enum { kNumTownsRepaintRects = 10 };
-	Common::Rect _townsRepaintRects[kNumTownsRepaintRects];
-	int _townsRepaintCount = 0;
 	// Removes the text kept across message parts and puts the next text at print slot 0.
 	void towns_restoreSavedTextRect();
 	void towns_updateGfx();
@@ -531,10 +529,6 @@ public:
 	void towns_clearLayerColumn(int strip);
 	void towns_awaitScrollPosition(int direction, int limit);
 	void towns_scrollTransition(int direction);
-	int32 _townsScrollColumn = 0;     // layer-0 column that holds screen column 0
-	int32 _townsScrollRequest = 0;    // pixels asked for since the last step
-	uint32 _townsScrollTimer = 0;     // when the next step is due; 0 not started
-	bool _townsScrollCatchUp = false; // slow frames: steps that fell behind are caught up
 	// The NES cartridge's two title screens, before the scripts start (gfx/nes_title.cpp).
 	void showNESTitleScreens();
 
@@ -554,19 +548,9 @@ public:
 	void drawFlashlight();
 	// The quarter ticks between the steps of an effect.
 	int effectDelay(bool scroll) const;
-	bool _shakeEnabled = false;
-	int _shakeFrame = 0;
-	uint32 _shakeNextTick = 0, _shakeTickCarry = 0;
 
 	// The mouse cursor (cursor.cpp). The operations are virtual; a version without its own
 	// form of one leaves the cursor alone.
-	struct CursorState {
-		int32 hotspotX = 0, hotspotY = 0;
-		int32 width = 0, height = 0;
-		byte animate = 0;      // 0 still, 1 the built-in animation, 2 the Sega CD wait animation
-		byte animateIndex = 0; // the animation's step counter
-	};
-	enum { kCursorImageSize = 16384, kCursorTransparent = 255 };
 	void updateCursor();
 	virtual void animateCursor() {}
 	virtual void setDefaultCursor() {}
@@ -587,15 +571,6 @@ public:
 	void redefineBuiltinCursorHotspot(int index, int x, int y);
 	// Sets the record's picture from the wait animation's frame (the Sega CD).
 	void buildSegaWaitFrame(int frame);
-	CursorState _cursor;
-	byte _grabbedCursor[kCursorImageSize] = {};
-	// The picture before EGA dithering doubles it.
-	byte _ditherSource[kCursorImageSize] = {};
-	byte _macGrabbedCursor[4 * kCursorImageSize] = {};
-	// Versions 3 to 5: four one-bit shapes of 17 rows (bit 15 the leftmost column) and their
-	// hotspots, x then y.
-	uint16 _cursorImages[4][17] = {};
-	byte _cursorHotspots[8] = {};
 	// The FM-Towns layers' share of the screen update (gfx/towns_gfx.cpp).
 	void towns_drawStripToScreen(VirtScreen *vs, int dstX, int dstY, int srcX, int srcY, int width, int height);
 	// The Macintosh surface (gfx/mac_screen.cpp): strips of version 3 doubled under the text,
@@ -612,7 +587,6 @@ public:
 	void mac_showIndy3TextBox();
 	void mac_hideIndy3TextBox();
 	void mac_clearIndy3CreditsBox();
-	Common::Array<byte> _macCompositeBuffer;
 	const byte *convertForRenderMode(VirtScreen *vs, int &pitch, int &x, int &y, int &width, int &height);
 	const byte *ditherEGA(int &pitch, int &x, int &y, int &width, int &height);
 	void drawBlastObjects();
@@ -958,103 +932,10 @@ public:
 	BaseCostumeRenderer *_costumeRenderer = nullptr;
 	PauseDialog *_pauseDialog = nullptr;
 	InfoDialog *_infoDialog = nullptr;
-	Graphics::Surface *_macScreen = nullptr;
 	MacGui *_macGui = nullptr;
-	TownsScreen *_townsScreen = nullptr;
-	Graphics::Surface _textSurface;
 	// The main menu, made when first opened; the framework owns it.
 	GUI::Dialog *makeMainMenuDialog() override;
 	QuarnMenuDialog *_quarnMenuDialog = nullptr;
-
-	// Screen and rendering.
-	int _screenWidth = 0, _screenHeight = 0;
-	VirtScreen _virtscr[4];
-	Common::RenderMode _renderMode = Common::kRenderDefault;
-	byte _bytesPerPixel = 1;
-	Graphics::PixelFormat _outputPixelFormat;
-	byte *_compositeBuf = nullptr;
-	uint32 _compositeBufSize = 0;
-	byte *_hercCGAScaleBuf = nullptr;
-	uint32 _hercCGAScaleBufSize = 0;
-	bool _supportsEGADithering = false;
-	bool _applyShadowPalette = false;
-	byte *_shadowPalette = nullptr;
-	bool _isRTL = false;
-	bool _isIndy4Japanese = false;
-	int _textSurfaceMultiplier = 1;
-	int _macScreenDrawOffset = 20;
-	// The Macintosh screen shows 480 lines rather than 400.
-	bool _macScreenHas480Lines = false;
-	struct {
-		int32 x = 0, y = 0, width = 0, height = 0; // the lit rectangle: room-area pixels
-		uint16 xStrips = 0, yStrips = 0;
-		bool isDrawn = false;
-	} _flashlight;
-	byte _menuColors[26];
-	byte _currentPalette[3 * 256];
-	// The darkened palette, which saves keep beside the current one.
-	byte _darkenPalette[3 * 256] = {};
-	int _v1ColorTableMode = -1;
-	// The range of palette entries changed since the last output; min 256, max -1 is clean.
-	int32 _palDirtyMin = 256, _palDirtyMax = -1;
-	int32 _palChangeCount = 0;
-	int32 _curPalIndex = 0;
-	// The output colours of the 16-bit games; saves hold all 512 entries.
-	uint16 _16BitPalette[512] = {};
-	// The colour cycles: delay 0 is off; bit 1 of flags cycles backwards.
-	struct ColorCycle {
-		uint16 delay = 0;
-		uint16 counter = 0;
-		uint16 flags = 0;
-		byte start = 0;
-		byte end = 0;
-	};
-	enum { kNumColorCycles = 16 };
-	ColorCycle _colorCycle[kNumColorCycles];
-	byte _colorUsedByCycle[256] = {};
-	// The running fade: entries start to end - 1 move towards the target over counter steps.
-	// The two tables are made on first use.
-	byte _palManipStart = 0, _palManipEnd = 0;
-	uint16 _palManipCounter = 0;
-	Common::Array<byte> _palManipPalette;           // 256 RGB targets
-	Common::Array<uint16> _palManipIntermediatePal; // 256 RGB in 8.8 fixed point
-	// While EGA dithering is on, each entry's two EGA colours (map 0 the low nibble of its pair).
-	byte _egaColorMap[2][256] = {};
-	// The Amiga Atlantis: 64 Amiga colours of 4 bits a component (0 to 31 the room's, 32 to 63
-	// the verbs'), and the first entry from 80 on that is not white.
-	byte _amigaPalette[64 * 3] = {};
-	int _amigaFirstUsedColor = 80;
-	// The FM-Towns text colours, the layers' palette flags (bit 0: cycles and fades run) and
-	// whether a layer change clears the layers.
-	byte _textPalette[16 * 3] = {};
-	byte _townsPaletteFlags = 0;
-	Graphics::PaletteLookup _pl;
-	// The lower band's colour map of the Amiga Atlantis: blank from its first reset until its
-	// palettes build it (the identity for every other game, which never reads it).
-	IdentityColorMap _verbColorMap;
-	bool _verbColorMapCleared = false;
-	int _roomAreaTop = 0, _roomAreaBottom = 0;
-	int _viewTop = 0; // the room row at the top of the room area
-	int _firstVisibleStrip = 0, _lastVisibleStrip = 0;
-	bool _forceBannerScreen = false;
-	bool _egaDithering = false;
-	int _nesStartStrip = 0;
-	byte _townsScreenFlags = 0;
-	bool _townsHoldLayers = false;
-	// The FM-Towns screen's state that the room instructions set: the layer mask shown (both
-	// layers until a script says otherwise) and the shadow-colour override. The layer-clearing
-	// mode is _townsDarkestTextColor below.
-	byte _townsActiveLayerFlags = 3;
-	bool _townsOverrideShadowColor = false;
-	// The rest of the FM-Towns screen state that saves keep: the cycled rectangles, the area of
-	// the current message text and the charset's colour map.
-	enum { kNumCyclRects = 10 };
-	Common::Rect _cyclRects[kNumCyclRects];
-	int _numCyclRects = 0;
-	Common::Rect _curStringRect;
-	byte _townsCharsetColorMap[16] = {};
-	// The text colour the FM-Towns charsets draw their colour 0 in.
-	byte _townsDarkestTextColor = 1;
 
 	// Settings.
 	bool _useOriginalGUI = false; // start-up reads "original_gui"
@@ -1581,9 +1462,6 @@ public:
 	const byte *findBlockWithin(uint32 tag, const byte *block, uint32 size) const;
 	// Where the verb table of a small-header or old-bundle code block starts.
 	uint32 smallCodeHeaderSize() const;
-
-	// Strips and their usage bits.
-	uint32 gfxUsageBits[410 * 3];
 
 protected:
 	bool isMacM68kIMuse() const { return false; }
