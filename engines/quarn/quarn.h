@@ -28,6 +28,7 @@
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/room.h"
 #include "engines/quarn/script/script.h"
+#include "engines/quarn/script/script_state.h"
 #include "engines/quarn/script/vars.h"
 #include "graphics/palette.h"
 #include "graphics/pixelformat.h"
@@ -66,7 +67,11 @@ typedef IMuse *(*IMuseFactory)(QuarnEngine *vm, IMuseDriverChoice &native, IMuse
 // version has none.
 #define VAR(x) (*roleVar((x), #x, __FILE__, __LINE__))
 
-class QuarnEngine : public Engine, public Common::Serializable, public RoleVars, public ScreenState {
+class QuarnEngine : public Engine,
+                    public Common::Serializable,
+                    public RoleVars,
+                    public ScriptState,
+                    public ScreenState {
 public:
 	// The owner-table value of an object that lies in a room.
 	enum { kOwnerRoom = 0x0F };
@@ -1084,18 +1089,6 @@ public:
 	int32 *_roomVars = nullptr;
 	byte *_arraySlot = nullptr;
 
-	// Script machine.
-	ScriptSlot _slots[NUM_SCRIPT_SLOT];
-	byte _currentScript = 0xFF;
-	const byte *_scriptPointer = nullptr;
-	const byte *_scriptBase = nullptr;
-	byte _cutsceneStackPos = 0;
-	uint32 _cutsceneOffset[kMaxCutsceneNum];
-	byte _cutsceneSlot[kMaxCutsceneNum];
-	int16 _cutsceneData[kMaxCutsceneNum];
-	Sentence _sentence[NUM_SENTENCE];
-	int32 _sentenceNum = 0;
-
 	// Saving and loading requests.
 	byte _saveLoadFlag = 0;
 	int _saveLoadSlot = 0;
@@ -1131,20 +1124,6 @@ public:
 	int8 _userPut = 0;
 	uint16 _userState = 0; // versions 0 to 2: bit 0x40 inventory shown, 0x80 verbs shown
 	Common::ScopedPtr<VerbCanvas> _verbCanvas;
-
-	// Script variables.
-	int32 *_quarnVars = nullptr;
-	int _numVariables = 0;
-	byte *_bitVars = nullptr;
-	int _numBitVariables = 0;
-
-	// Role variables: the variable's number in this version, 0xFF where it has none.
-	byte VAR_KEYPRESS, VAR_EGO, VAR_CAMERA_POS_X, VAR_HAVE_MSG, VAR_ROOM, VAR_OVERRIDE, VAR_MACHINE_SPEED;
-	byte VAR_TMR_1, VAR_TMR_2, VAR_TMR_3, VAR_MUSIC_TIMER, VAR_TIMER_NEXT, VAR_VIRT_MOUSE_X, VAR_VIRT_MOUSE_Y;
-	byte VAR_ROOM_RESOURCE, VAR_LAST_SOUND, VAR_MOUSE_X, VAR_MOUSE_Y, VAR_TIMER, VAR_TIMER_TOTAL, VAR_DEBUGMODE;
-	byte VAR_QUIT_SCRIPT, VAR_CURSORSTATE;
-	// Names the string whose bytes replace the AKOS scale table; no version run here has one.
-	byte VAR_COSTUME_SCALE_TABLE = 0xFF;
 
 	// The script machine: starting, scheduling, stopping and code access (script.cpp).
 	void runScript(int script, bool freezeResistant, bool recursive, const int *lvarptr, int priority = 0);
@@ -1214,9 +1193,6 @@ public:
 	// kInlineTextEnd zeros, so that an escape cut short by the end reads as ended, never past it.
 	enum { kInlineTextEnd = 4 };
 	const byte *inlineScriptText(int &len);
-	// Held by the engine, not by the instruction, so that a fatal error while printing leaves
-	// no copy behind.
-	Common::Array<byte> _inlineText;
 	// Past an inline text of len bytes that began at code offset at, the code maybe moved since.
 	void stepOverInlineText(uint32 at, int len);
 	virtual void setupOpcodes() {}
@@ -1243,7 +1219,6 @@ public:
 	// Which global variables below kDirectVarRange a read or a write reaches as a plain array
 	// access (the fast forms' view of readVar and writeVar); rebuilt when what it depends on
 	// changes.
-	enum { kDirectVarRange = 0x1000, kDirectRead = 1, kDirectWrite = 2 };
 	void refreshDirectVars() {
 		if (directVarsKey() != _directVarsKey)
 			rebuildDirectVars();
@@ -1253,8 +1228,6 @@ public:
 		       (uint32)VAR_TIMER_NEXT << 8 | VAR_MACHINE_SPEED;
 	}
 	void rebuildDirectVars();
-	byte _directVars[kDirectVarRange] = {};
-	uint64 _directVarsKey = ~(uint64)0; // with every access left to readVar and writeVar
 
 	void prepareCodeRead(size_t bytes);
 	byte fetchScriptByteSlow();
@@ -1262,28 +1235,7 @@ public:
 	// The indexed form of a variable number (bit 0x2000): the index word that follows in the
 	// code, a variable when it has 0x2000 itself, else its low 12 bits, added to the number.
 	uint addScriptIndex(uint number);
-	bool _byteOperandWords = false; // set by the version-0 class
 
-	ScriptCodeSource *_codeSource = nullptr;
-	const byte *const *_scriptBaseCell = &kNoScriptCode;
-	const byte *_scriptEnd = nullptr;
-	NestedScript _nest[kMaxScriptNesting];
-	byte _numNestedScripts = 0;
-	int32 _localVars[NUM_SCRIPT_SLOT][26] = {}; // a fresh engine's are 0, as after a reset
-	byte _opcode = 0;
-	int32 _resultVarNumber = 0;
-	int32 _quarnStackPos = 0;
-	int32 _vmStack[kScriptStackSize];
-	const uint32 *_localScriptOffsets = nullptr;
-	int32 _numLocalScripts = 0;
-	byte _cutsceneStartSlot = 0xFF;
-	bool _showStack = false;
-	bool _hexdumpScripts = false;
-	// The variable whose writes are printed: 0 every one, -1 none (each reset sets it).
-	int _varWatch = 0;
-	// Instructions left before a fatal error; 0 means no limit. A guard for tools that run
-	// untrusted code, which may loop without ever yielding.
-	uint32 _opcodeBudget = 0;
 	// One instruction: it counts against the budget (a spent budget is fatal), and every so
 	// many instructions the quit request is looked at, so that a script that never yields
 	// cannot keep the program from ending. False when the program is to end: the caller gives
@@ -1298,9 +1250,6 @@ public:
 	bool quitRequested();
 	// The current slot gives up its turn where it stands, as a break would.
 	void yieldTurn();
-	enum { kQuitCheckInterval = 1 << 16 };
-	uint32 _quitCheckCountdown = kQuitCheckInterval;
-	OpcodeEntry _opcodes[256];
 
 	// Start-up, reset and restart (startup.cpp).
 	Common::Error init();
