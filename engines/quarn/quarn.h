@@ -24,6 +24,7 @@
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/gfx/screen_state.h"
 #include "engines/quarn/input/input_playback.h"
+#include "engines/quarn/input/input_state.h"
 #include "engines/quarn/input/verbs.h"
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/room.h"
@@ -70,6 +71,7 @@ typedef IMuse *(*IMuseFactory)(QuarnEngine *vm, IMuseDriverChoice &native, IMuse
 class QuarnEngine : public Engine,
                     public Common::Serializable,
                     public RoleVars,
+                    public InputState,
                     public ScriptState,
                     public ScreenState {
 public:
@@ -181,12 +183,6 @@ public:
 	void toggleInputPlayback();
 	// Stores the text mode: 0 speech only, 1 speech and subtitles, 2 subtitles only.
 	void setTextStatusMode(int mode);
-	bool _snapScroll = false;
-	// The switches of the versions-0-to-2 interface that nothing else reads.
-	bool _mouseSwitch = true, _joystickSwitch = true;
-	// The replay of recorded input (input_playback.cpp).
-	using Playback = InputPlayback;
-	Playback _playback;
 
 	// The games' own menus, banners and prompts, drawn into the game screen in the game's font
 	// and colours (dialogs/gfx_gui*.cpp).
@@ -1100,30 +1096,6 @@ public:
 	bool _savedStateFlag = false;
 	// While the game's own menu is open its saves carry the picture taken before it opened.
 	Graphics::Surface _menuThumbnail;
-
-	// Input.
-	enum { kKeyMapSize = 512, kQuarnActionCount = 14 };
-	Common::Point _mouse;
-	Common::Point _virtualMouse;  // y -1 outside the main screen
-	Common::KeyState _keyPressed; // the last key not yet processed
-	bool _keyDownMap[kKeyMapSize] = {};
-	bool _actionHeld[kQuarnActionCount] = {};
-	byte _leftButtonState = 0, _rightButtonState = 0; // bit 0 held, bit 1 clicked since the last frame
-	uint16 _inputCode = 0;                            // 0 none, 1 to 511 a key, 0x8000 left click, 0x4000 right click
-	int32 _wheelInput = 0;                            // 8 up, 9 down
-	bool _bannerShowing = false;
-	bool _quitDuringBanner = false;
-	bool _quitConfirmedByPrompt = false;
-	bool _gameMenuActive = false;
-	int _guiCursorStep = 0; // the steps of waitForGuiInput since the cursor last animated
-	Common::String _saveLoadDescription;
-
-	// Verbs.
-	Common::Array<VerbSlot> _verbs;
-	int16 _verbMouseOver = 0;
-	int8 _userPut = 0;
-	uint16 _userState = 0; // versions 0 to 2: bit 0x40 inventory shown, 0x80 verbs shown
-	Common::ScopedPtr<VerbCanvas> _verbCanvas;
 
 	// The script machine: starting, scheduling, stopping and code access (script.cpp).
 	void runScript(int script, bool freezeResistant, bool recursive, const int *lvarptr, int priority = 0);
