@@ -28,6 +28,7 @@
 #include "engines/quarn/input/verbs.h"
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/room.h"
+#include "engines/quarn/saveload/saveload_requests.h"
 #include "engines/quarn/script/script.h"
 #include "engines/quarn/script/script_state.h"
 #include "engines/quarn/script/vars.h"
@@ -71,6 +72,7 @@ typedef IMuse *(*IMuseFactory)(QuarnEngine *vm, IMuseDriverChoice &native, IMuse
 class QuarnEngine : public Engine,
                     public Common::Serializable,
                     public RoleVars,
+                    public SaveLoadRequests,
                     public InputState,
                     public ScriptState,
                     public ScreenState {
@@ -765,14 +767,6 @@ public:
 
 	// Save files (saveload.cpp): slot names, the header, the information section, the
 	// listings and the renaming of a save, and the frame around the serialized state.
-	enum { kFirstSaveVersion = 7, kCurrentSaveVersion = 124, kSaveDescriptionSize = 32, kMaxSaveSlot = 255 };
-	// The 44 bytes at the start of a save.
-	struct SaveGameHeader {
-		uint32 tag = 0;     // "VNTR", read as a big-endian number
-		uint32 size = 0;    // always 0
-		uint32 version = 0; // little-endian on disk
-		char description[kSaveDescriptionSize] = {};
-	};
 	static Common::String makeSavegameName(const Common::String &target, int slot, bool temporary);
 	Common::String makeSavegameName(int slot, bool temporary) const {
 		return makeSavegameName(_targetName, slot, temporary);
@@ -791,12 +785,6 @@ public:
 	// The description of a save in a readable stream; false when it is not a save of a
 	// version this engine reads (the description then says why).
 	static bool readSavegameDescription(Common::SeekableReadStream *in, Common::String &desc, int heversion);
-	// What the information section of a save holds; all 0 when it has no date.
-	struct SaveStateMetaInfos {
-		uint32 date = 0;     // day << 24 | month << 16 | year
-		uint16 time = 0;     // hour << 8 | minutes
-		uint32 playtime = 0; // seconds
-	};
 	// The 26-byte section with the play time and the date and time of now.
 	void writeInfoSection(Common::WriteStream *out);
 	static bool readInfoSection(Common::SeekableReadStream *in, SaveStateMetaInfos &infos);
@@ -818,12 +806,6 @@ public:
 	// The failed save's file with its folder and the reason, for the message box.
 	Common::String saveFailureText(const Common::String &fileName) const;
 	bool saveStateToStream(Common::WriteStream *out, bool writeHeader);
-	// What the frame of a save tells before its state.
-	struct SaveFrame {
-		uint32 version = 0;  // 7 already read as 8
-		uint32 playTime = 0; // milliseconds
-		Common::String description;
-	};
 	// Reads the frame, leaving the stream at the state; false, with the warning that says
 	// why, when the file is no save of a version this engine reads.
 	static bool readSaveFrame(Common::SeekableReadStream *in, const Common::String &fileName, SaveFrame &frame);
@@ -843,16 +825,10 @@ public:
 	void rebuildAfterLoad();
 	// Reads the state after the frame; false with the reason when the save cannot be used.
 	bool readState(Common::SeekableReadStream *in, uint32 version, Common::String &why);
-	// The running game as a load writes it aside (saveload.cpp).
-	Common::MemoryWriteStreamDynamic _setAsideState{DisposeAfterUse::YES};
 	// A message that closes by itself after the duration (milliseconds).
 	void showTimedMessage(const Common::U32String &message, uint32 duration);
 	// Ends what a game's own save screen script would have ended (saveload_after.cpp).
 	virtual void terminateSaveMenuScript() {}
-	// A load outside the frame loop's save step; the next step does the after-load work.
-	bool _afterLoadFixupPending = false;
-	// The loaded save was made with another render mode.
-	bool _renderModeChangedOnLoad = false;
 	// Moves a manual save out of slot 0, which the autosave uses.
 	void correctSaveInSlotZero();
 	// Whether the menus may save or load now; a reason is appended to msg where the game has one.
@@ -1084,18 +1060,6 @@ public:
 	uint16 *_newNames = nullptr, *_inventory = nullptr;
 	int32 *_roomVars = nullptr;
 	byte *_arraySlot = nullptr;
-
-	// Saving and loading requests.
-	byte _saveLoadFlag = 0;
-	int _saveLoadSlot = 0;
-	bool _saveTemporaryState = false;
-	// Whether a temporary save keeps the sound state with it.
-	int32 _saveSoundState = 0;
-	bool _loadedFromSave = false;
-	// A flag that saves from format 108 on carry; nothing reads it.
-	bool _savedStateFlag = false;
-	// While the game's own menu is open its saves carry the picture taken before it opened.
-	Graphics::Surface _menuThumbnail;
 
 	// The script machine: starting, scheduling, stopping and code access (script.cpp).
 	void runScript(int script, bool freezeResistant, bool recursive, const int *lvarptr, int priority = 0);
