@@ -27,6 +27,7 @@
 #include "engines/quarn/input/input_state.h"
 #include "engines/quarn/input/verbs.h"
 #include "engines/quarn/resource/resource.h"
+#include "engines/quarn/resource/resource_state.h"
 #include "engines/quarn/room.h"
 #include "engines/quarn/saveload/saveload_requests.h"
 #include "engines/quarn/script/script.h"
@@ -72,6 +73,7 @@ typedef IMuse *(*IMuseFactory)(QuarnEngine *vm, IMuseDriverChoice &native, IMuse
 class QuarnEngine : public Engine,
                     public Common::Serializable,
                     public RoleVars,
+                    public ResourceState,
                     public SaveLoadRequests,
                     public InputState,
                     public ScriptState,
@@ -958,9 +960,6 @@ public:
 	int32 _soundEnabled = 1;
 	bool _mixerMutedByGUI = false;
 
-	// Resources.
-	int32 _resourceHeaderSize = 8;
-
 	// Resource access, the index and the data files.
 	byte *getResourceAddress(ResType type, int index);
 	void ensureResourceLoaded(ResType type, int index);
@@ -1016,16 +1015,6 @@ public:
 	virtual Common::Path generateFilename(int room) const;
 	void freeResourceTables();
 
-	Common::Mutex _resourceAccessMutex;
-	int32 _insideCreateResource = 0;
-	const byte *_findResumePtr = nullptr;
-	uint32 _findResumeSize = 0;
-	byte _resourceMapper[128] = {};
-	BaseQuarnFile *_fileHandle = nullptr;
-	Common::Path _containerFile;
-	int32 _fileOffset = 0;
-	int32 _lastLoadedRoom = -1;
-	byte _charsetData[23][16] = {};
 	// Text: the print slots, the colour map of glyph values, the pen of the next character,
 	// and the double-byte font state (no double-byte font is loaded yet: the mode stays off).
 	StringTab _string[kNumStringSlots];
@@ -1051,15 +1040,6 @@ public:
 	Common::Array<byte> _2byteFontData; // the single font, or the Sega CD's glyphs from charset 5
 	bool _rawJapaneseCopied = false;    // charset 5 is in _2byteFontData
 	Graphics::FontSJIS *_cjkFont = nullptr;
-	int _numLocalObjects = 0, _numNewNames = 0, _numInventory = 0, _numVerbs = 0, _numArray = 0;
-	int _numRooms = 0, _numScripts = 0, _numSounds = 0, _numCharsets = 0, _numCostumes = 0;
-	int _numGlobalObjects = 0, _numGlobalScripts = 0, _numFlObject = 0, _numRoomVariables = 0;
-	int _numImages = 0, _numTalkies = 0;
-	byte *_objectOwnerTable = nullptr, *_objectStateTable = nullptr, *_objectRoomTable = nullptr;
-	uint32 *_classData = nullptr;
-	uint16 *_newNames = nullptr, *_inventory = nullptr;
-	int32 *_roomVars = nullptr;
-	byte *_arraySlot = nullptr;
 
 	// The script machine: starting, scheduling, stopping and code access (script.cpp).
 	void runScript(int script, bool freezeResistant, bool recursive, const int *lvarptr, int priority = 0);
