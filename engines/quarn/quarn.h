@@ -17,6 +17,7 @@
 #include "common/serializer.h"
 #include "engines/engine.h"
 #include "engines/quarn/actors/actor.h"
+#include "engines/quarn/actors/actors_state.h"
 #include "engines/quarn/actors/boxes.h"
 #include "engines/quarn/detection/detection.h"
 #include "engines/quarn/dialogs/gui_strings.h"
@@ -73,6 +74,7 @@ typedef IMuse *(*IMuseFactory)(QuarnEngine *vm, IMuseDriverChoice &native, IMuse
 class QuarnEngine : public Engine,
                     public Common::Serializable,
                     public RoleVars,
+                    public ActorsState,
                     public ResourceState,
                     public SaveLoadRequests,
                     public InputState,
@@ -614,20 +616,6 @@ public:
 	// Starts the message of the actor in _actorToPrintStrFor (0xFF: the narrator).
 	virtual void actorTalk(const byte *msg);
 	void resetV1ActorTalkColor();
-	// The message state that talk starts and the message printer reads stands with the
-	// printer's below.
-	int _NES_lastTalkingActor = 0, _NES_talkColor = 0;
-	// The NES costume set the room loaded.
-	int32 _nesCostumeSet = 0;
-	// The NES pictures: pattern table 0 holds the sprite tiles, 1 the background tiles, 16
-	// bytes a tile (plane 0 rows, then plane 1 rows, bit 7 leftmost).
-	byte _nesPatternTables[2][4096] = {};
-	uint8 _nesBaseTiles = 0;
-	byte _nesRoomPalette[16] = {};
-	byte _nesSpritePalette[16] = {};
-	// The costume set's four tables, past their resources' size words, and the bytes each holds.
-	const byte *_nesCostumeData[4] = {};
-	uint32 _nesCostumeDataSize[4] = {};
 	// Loads the common background tiles (costume resource 37) at reset.
 	void NES_loadTiles();
 	// Loads costume set n: its four tables, the sprite tiles and the sprite palette.
@@ -664,42 +652,17 @@ public:
 	void drawObject(int slot, int arg);
 	const byte *getObjectImage(const byte *obim, int state) const;
 	void updateObjectStates();
-	// The objects to draw again this frame: slots of the room's list, 0 a removed entry.
-	enum { kMaxDrawObjects = 200, kMaxBlastObjects = 200 };
 	void addObjectToDrawQue(int slot);
 	void removeObjectFromDrawQue(int slot);
 	void processDrawQue();
-	byte _drawObjectQue[kMaxDrawObjects] = {};
-	int _drawObjectQueNr = 0;
-	// Calls of markObjectRectAsDirty and the strips they marked; the frame loop reads them.
-	uint32 _drawWorkCounters[2] = {};
-	// Version 6's blast objects: BOMP images over the finished frame, erased before the next.
-	struct BlastObject {
-		uint16 number = 0;
-		Common::Rect rect;
-		uint16 scaleX = 255, scaleY = 255;
-		uint16 image = 0;
-		uint16 mode = 0;
-	};
 	void enqueueObject(int number, int x, int y, int width, int height, int scaleX, int scaleY, int image, int mode);
 	void drawBlastObject(const BlastObject &bo);
 	void restoreBlastObjectRect(Common::Rect r);
-	BlastObject _blastObjectQueue[kMaxBlastObjects];
-	int _blastObjectQueuePos = 0;
-	// The AKOS command queue (actors/akos_sequencer.cpp): effects the costume programs ask
-	// for, run newest first when the frame's actor pass empties it. Entry 0 never holds one;
-	// a 32nd entry in one frame is fatal.
-	struct AkosQueueEntry {
-		int16 cmd = 0, actor = 0, param1 = 0, param2 = 0;
-	};
-	AkosQueueEntry _akosQueue[32];
-	int16 _akosQueuePos = 0;
 	void akos_queCommand(byte cmd, Actor *a, int param1, int param2);
 	virtual void akos_processQueue();
 	// The HE actors' clipping rectangles (actors/actor_he.cpp): actor -1 sets the default that
 	// initActor gives; all four -1 give an actor the default. Stored only: no drawing reads it.
 	void setActorClippingRect(int actor, int left, int top, int right, int bottom);
-	Common::Rect _defaultActorClipRect;
 	// The actors' drawing passes (actors/actor_draw.cpp).
 	virtual void setActorRedrawFlags();
 	virtual void resetActorBgs();
@@ -739,8 +702,6 @@ public:
 	// The box to enter next from box from on the way to box to, or -1.
 	int getNextBox(byte from, byte to);
 	virtual bool areBoxesNeighbors(int box1, int box2);
-	// Per box, a forced direction (bit 15: exactly that one; else it or its opposite).
-	uint16 _extraBoxFlags[65] = {};
 
 	// The camera's script operations (actors/camera.cpp).
 	virtual void setCameraAt(int x, int y);
@@ -899,13 +860,6 @@ public:
 	IMuse *_imuse = nullptr;
 	// Makes _imuse in setupMusic; null: the sequencer itself.
 	IMuseFactory _imuseFactory = nullptr;
-	Actor **_actors = nullptr;
-	Actor **_sortedActors = nullptr;
-	// Version 0: how often a talking actor's blink was drawn.
-	uint32 _talkRedrawCounter = 0;
-	byte _numActors = 0;
-	// The slots resetActors made: freed by this count, whatever _numActors says later.
-	int _actorSlots = 0;
 	CharsetRenderer *_charset = nullptr;
 	BaseCostumeLoader *_costumeLoader = nullptr;
 	BaseCostumeRenderer *_costumeRenderer = nullptr;
@@ -945,7 +899,6 @@ public:
 	uint _lastUpdateTimesIndex = 0;
 	uint16 _talkDelay = 0;
 	int32 _scrollRefreshCount = 0;
-	Camera _camera;
 	bool _fullRedraw = false;
 	bool _bgNeedsRedraw = false;
 	bool _completeScreenRedraw = false;
