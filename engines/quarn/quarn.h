@@ -34,6 +34,7 @@
 #include "engines/quarn/script/script.h"
 #include "engines/quarn/script/script_state.h"
 #include "engines/quarn/script/vars.h"
+#include "engines/quarn/sound/sound_state.h"
 #include "graphics/palette.h"
 #include "graphics/pixelformat.h"
 #include "graphics/surface.h"
@@ -62,11 +63,6 @@ class TownsScreen;
 class TranslationBundle;
 struct IMuseDriverChoice;
 
-// What setupMusic makes the music system with (imuse/imuse.h); tests put a recording one in
-// before the set-up.
-typedef IMuse *(*IMuseFactory)(QuarnEngine *vm, IMuseDriverChoice &native, IMuseDriverChoice &adlib, int soundType,
-                               bool nativeMT32);
-
 // A role variable: the variable whose number the role field holds; fatal when the running
 // version has none.
 #define VAR(x) (*roleVar((x), #x, __FILE__, __LINE__))
@@ -74,6 +70,7 @@ typedef IMuse *(*IMuseFactory)(QuarnEngine *vm, IMuseDriverChoice &native, IMuse
 class QuarnEngine : public Engine,
                     public Common::Serializable,
                     public RoleVars,
+                    public SoundState,
                     public ActorsState,
                     public ResourceState,
                     public SaveLoadRequests,
@@ -724,9 +721,6 @@ public:
 	void setupIMuse(uint32 midiFlags, uint32 device, int deviceType);
 	void applyMacPlayerSettings(MusicEngine *player);
 	void syncSoundSettings() override;
-	// The Macintosh menu's sound switches: 1 effects on, 2 music on; 8 all sound off.
-	int32 _soundToggles = 0;
-	Player_Towns *_townsPlayer = nullptr; // the FM-Towns player when there is one; it is _musicEngine
 
 	// Save files (saveload.cpp): slot names, the header, the information section, the
 	// listings and the renaming of a save, and the frame around the serialized state.
@@ -835,8 +829,6 @@ public:
 	bool displayMessageOKQuit(const char *format, ...) GCC_PRINTF(2, 3);
 	// A banner of the game's own interface is on the screen; the charset renderers ask.
 	bool isMessageBannerActive() const { return _bannerShowing; }
-	// The last pause of the engine paused the sounds (pause.cpp).
-	bool _soundsPausedByEngine = false;
 	// The renderers of the game's text and costumes, chosen once at start-up (renderer_setup.cpp).
 	void setupCharsetRenderer(const Common::Path &macFontFile);
 	void setupCostumeRenderer();
@@ -855,11 +847,6 @@ public:
 	// Owned sub-objects.
 	Gdi *_gdi = nullptr;
 	ResourceManager *_res = nullptr;
-	Sound *_sound = nullptr;
-	MusicEngine *_musicEngine = nullptr;
-	IMuse *_imuse = nullptr;
-	// Makes _imuse in setupMusic; null: the sequencer itself.
-	IMuseFactory _imuseFactory = nullptr;
 	CharsetRenderer *_charset = nullptr;
 	BaseCostumeLoader *_costumeLoader = nullptr;
 	BaseCostumeRenderer *_costumeRenderer = nullptr;
@@ -910,8 +897,6 @@ public:
 	int _haveMsg = 0;
 	byte _currentRoom = 0;
 	int _roomResource = 0;
-	int32 _soundEnabled = 1;
-	bool _mixerMutedByGUI = false;
 
 	// Resource access, the index and the data files.
 	byte *getResourceAddress(ResType type, int index);
