@@ -24,6 +24,7 @@
 #include "engines/quarn/gfx/message.h"
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/gfx/screen_state.h"
+#include "engines/quarn/gfx/text_state.h"
 #include "engines/quarn/input/input_playback.h"
 #include "engines/quarn/input/input_state.h"
 #include "engines/quarn/input/verbs.h"
@@ -70,6 +71,7 @@ struct IMuseDriverChoice;
 class QuarnEngine : public Engine,
                     public Common::Serializable,
                     public RoleVars,
+                    public TextState,
                     public SoundState,
                     public ActorsState,
                     public ResourceState,
@@ -258,8 +260,6 @@ public:
 	void loadLanguageBundle();
 	// The translation alone: false, and trText untouched, when there is none.
 	bool translateLine(const byte *text, byte *trText, int trTextSize);
-	TranslationBundle *_languageBundle = nullptr;
-	bool _existLanguageFile = false;
 	virtual void fakeBidiString(byte *ltext, bool ignoreVerb, int ltextSize);
 	// The Hebrew Loom and Zak turn their menu texts round: text is added to out (of size
 	// bytes) and out turned. False, and out untouched, for every other game.
@@ -483,18 +483,6 @@ public:
 	void placeRightToLeft(int width);
 	void wrapSegaCentred(byte *rest, uint restSize);
 	void runTalkStartAnimation(Actor *a);
-	// The message state: _haveMsg 0 none, 0xFF printing, 1 printed and waiting, 3 (HE) the
-	// voice ended.
-	bool _keepText = false;
-	// The next removal of the last message clears its screen even with no text recorded: a menu
-	// put the picture back under it.
-	bool _forceCharsetBgRestore = false;
-	uint8 _msgCount = 0;
-	byte _charsetBuffer[512] = {};
-	int32 _charsetBufPos = 0;
-	bool _haveActorSpeechMsg = false;
-	bool _useTalkAnims = false;
-	Common::Rect _townsSavedStr;
 
 	// Script texts with their variables, verbs, names and strings filled in
 	// (gfx/message_convert.cpp). Each returns the bytes written before the final 0; a text
@@ -508,13 +496,6 @@ public:
 	int convertVerbMessage(byte *dst, int dstSize, int var, int depth = 0);
 	int convertNameMessage(byte *dst, int dstSize, int var, int depth = 0);
 	int convertStringMessage(byte *dst, int dstSize, int var, int depth = 0);
-	int _messageExpansions = 0;        // made so far by the text being converted
-	bool _messageExpansionCut = false; // one of them was left out, and warned about
-	bool _messageCutWhenFull = false;  // the text being converted is cut where dst fills
-	bool _messageFull = false;         // ... and it was
-	// Korean: bit 0 the last inserted name or string ends in a final consonant, bit 1 it is
-	// the one that takes the other particles.
-	byte _koreanParticleFlags = 0;
 
 	// The FM-Towns layers (gfx/towns_gfx.cpp): made at reset, composed once a frame; layer 0
 	// scrolls smoothly towards the column the camera asked for.
@@ -952,32 +933,6 @@ public:
 	byte getEncByte(int room) const;
 	virtual Common::Path generateFilename(int room) const;
 	void freeResourceTables();
-
-	// Text: the print slots, the colour map of glyph values, the pen of the next character,
-	// and the double-byte font state (no double-byte font is loaded yet: the mode stays off).
-	StringTab _string[kNumStringSlots];
-	byte _charsetColorMap[16] = {};
-	byte _charsetColor = 0;
-	int32 _nextLeft = 0, _nextTop = 0;
-	bool _msgHas2Byte = false;
-	byte _newLineCharacter = 0;
-	bool _useCJKMode = false;
-	int _2byteWidth = 0, _2byteHeight = 0;
-	// The double-byte glyphs: the current font, ((width + 7) / 8) x height bytes a glyph, and
-	// the glyphs it holds.
-	const byte *_2byteFontPtr = nullptr;
-	uint32 _2byteGlyphCount = 0;
-	int _2byteShadow = 0;
-	bool _useMultiFont = false;
-	int _numLoadedFont = 0;
-	struct KoreanFontSet {
-		Common::Array<byte> glyphs; // empty when the file is not there
-		int width = 0, height = 0, shadow = 0;
-	};
-	KoreanFontSet _koreanFontSets[20];
-	Common::Array<byte> _2byteFontData; // the single font, or the Sega CD's glyphs from charset 5
-	bool _rawJapaneseCopied = false;    // charset 5 is in _2byteFontData
-	Graphics::FontSJIS *_cjkFont = nullptr;
 
 	// The script machine: starting, scheduling, stopping and code access (script.cpp).
 	void runScript(int script, bool freezeResistant, bool recursive, const int *lvarptr, int priority = 0);
