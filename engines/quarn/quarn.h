@@ -21,6 +21,7 @@
 #include "engines/quarn/actors/boxes.h"
 #include "engines/quarn/detection/detection.h"
 #include "engines/quarn/dialogs/gui_strings.h"
+#include "engines/quarn/dialogs/menu_state.h"
 #include "engines/quarn/gfx/message.h"
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/gfx/screen_state.h"
@@ -71,6 +72,7 @@ struct IMuseDriverChoice;
 class QuarnEngine : public Engine,
                     public Common::Serializable,
                     public RoleVars,
+                    public MenuState,
                     public TextState,
                     public SoundState,
                     public ActorsState,
@@ -191,20 +193,6 @@ public:
 
 	// The games' own menus, banners and prompts, drawn into the game screen in the game's font
 	// and colours (dialogs/gfx_gui*.cpp).
-	struct GuiControl {
-		int32 left = -1, top = 0, right = 0, bottom = 0; // inclusive; left -1: absent
-		int32 fillColor = 0, topEdgeColor = 0, bottomEdgeColor = 0, leftEdgeColor = 0, rightEdgeColor = 0;
-		int32 textColor = 0, highlightTextColor = 0, highlightFillColor = 0;
-		bool centerText = false;
-		Common::String label;
-		bool doubleFrame = false; // the framed, bevelled style
-	};
-	enum { kGuiControlCount = 30 };
-	GuiControl _guiControls[kGuiControlCount];
-	int _guiMenuState = 0;        // 0 main page, 1 save, 2 load, 3 to 5 the game's own states
-	int _selectedSlotControl = 0; // the slot row 1 to 9 chosen, 0 none
-	int _saveSlotPage = 0;
-	bool _inGuiMenu = false;
 	// The palette index of a colour slot of the menus and banners.
 	virtual int getBannerColor(int slot);
 	// A negative right or bottom is a width or height.
@@ -214,14 +202,6 @@ public:
 	void drawGuiControl(int id, bool highlighted);
 	// The lowest id whose box holds the point, -1 for none.
 	int findGuiControlAt(int x, int y) const;
-	// The pause message's state: a banner box left up (wait 0) keeps the rows under it here.
-	Common::Array<byte> _bannerSavedRows;
-	int _bannerSaveTop = 78;
-	int _bannerSavedFirstRow = 0, _bannerSavedRowWidth = 0; // in the room's screen
-	bool _savedShakeState = false;
-	// The screens under a menu or banner while it is up.
-	Common::Array<byte> _guiTextCopy, _guiMainCopy, _guiVerbCopy;
-	bool _guiScreensCopied = false;
 	void saveScreensBeforeGui();
 	void restoreScreensAfterGui();
 	void copyScreensBeforeGui();
@@ -278,8 +258,6 @@ public:
 	bool executeMainMenuOperationSegaCD(int id, int mouseX, int mouseY, bool &hasLoaded);
 	// True when script 61 took the code: it hands back variable 63 through the boot parameter.
 	bool checkSegaPasscode();
-	// Up to four digits and their end; emptied whenever a page without it is drawn.
-	char _segaPasscodeInput[5] = {0, 0, 0, 0, 0};
 	// The menus' own waits, in ticks of a sixtieth of a second.
 	void waitMenuTicks(int ticks);
 	// One control in a colour set of the menus; slotColors resolves its entries as colour slots.
@@ -324,13 +302,6 @@ public:
 	bool isJapaneseAtlantisMenu() const;
 	// The game's string of that number, or the fallback where it has none.
 	Common::String gameStringOr(int number, const char *fallback);
-	Common::Array<Common::String> _savegameLabels;
-	Common::String _lastMenuTitle;
-	int _loomFirstSlot = 0;
-	int _saveLoadResult = 0; // 201 saved, 203 loaded from the menu
-	int8 _savedCursorState = 0;
-	bool _menuFlag24 = false;
-	bool _guiFlag = false;
 	// Loom's drafts screen (dialogs/drafts.cpp).
 	void showDraftsScreen();
 	void setUpDraftsControls();
@@ -338,14 +309,6 @@ public:
 	bool draftsUseFixedColors() const;
 	int draftsBaseVariable() const;
 	int draftValue(int draft) const;
-	// What the drafts screen drew last: text, x, y and colour of each name and notes.
-	struct DrawnText {
-		Common::String text;
-		int x, y, color;
-	};
-	Common::Array<DrawnText> _lastDraftTexts;
-	// The last text a banner showed, after its values were filled in.
-	Common::String _lastBannerText;
 	// Waits frame by frame for a key, a click or (when asked) the wheel; a time limit of 0 or
 	// -1 waits without one.
 	void waitForGuiInput(int timeLimit, Common::KeyState *key, bool *leftClick, bool *rightClick, bool wheel);
@@ -798,7 +761,6 @@ public:
 	void showMainMenu();
 	// The code page of the game's texts in the engine's dialogs.
 	Common::CodePage getDialogCodePage() const;
-	Common::U32String _lastMessageDialogText;
 	// The engine's dialogs (dialogs/dialogs.cpp). The pause and information dialogs are made
 	// once and kept; the message boxes take a printf format, cut at 1023 characters.
 	void pauseGame();
@@ -831,12 +793,9 @@ public:
 	CharsetRenderer *_charset = nullptr;
 	BaseCostumeLoader *_costumeLoader = nullptr;
 	BaseCostumeRenderer *_costumeRenderer = nullptr;
-	PauseDialog *_pauseDialog = nullptr;
-	InfoDialog *_infoDialog = nullptr;
 	MacGui *_macGui = nullptr;
 	// The main menu, made when first opened; the framework owns it.
 	GUI::Dialog *makeMainMenuDialog() override;
-	QuarnMenuDialog *_quarnMenuDialog = nullptr;
 
 	// Settings.
 	bool _useOriginalGUI = false; // start-up reads "original_gui"
