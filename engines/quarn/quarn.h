@@ -32,6 +32,7 @@
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/resource/resource_state.h"
 #include "engines/quarn/room.h"
+#include "engines/quarn/room_state.h"
 #include "engines/quarn/saveload/saveload_requests.h"
 #include "engines/quarn/script/script.h"
 #include "engines/quarn/script/script_state.h"
@@ -72,6 +73,7 @@ struct IMuseDriverChoice;
 class QuarnEngine : public Engine,
                     public Common::Serializable,
                     public RoleVars,
+                    public RoomState,
                     public MenuState,
                     public TextState,
                     public SoundState,
@@ -1103,23 +1105,8 @@ public:
 	// The payload size of a block found in a room, from the payload's address.
 	int payloadSize(const byte *payload) const;
 
-	uint32 _roomLocalScripts[kNumLocalScriptOffsets];
-	int _roomWidth = 0, _roomHeight = 0, _numObjectsInRoom = 0;
-	uint32 _roomEntryCodeOffset = 0, _roomExitCodeOffset = 0, _roomImageOffset = 0;
-	uint32 _roomClutOffset = 0, _roomEpalOffset = 0, _roomPalsOffset = 0;
-	byte _roomPalette[256];
-	// HE 70: the room's own colour remap (its REMP block, identity without one), through which
-	// palette changes and the actors' cels go; and the map every actor colour passes through.
-	byte _heRoomRemap[256];
-	byte _heActorColorMap[256];
-	byte _transparentColor = 255;
-	bool _egoPositioned = false;
 	// The game asked to quit: the quit prompt does not ask.
 	bool _quitByScript = false;
-	int _switchRoomEffect = 0, _switchRoomEffect2 = 0;
-	ScaleSlot _scaleSlots[kNumScaleSlots];
-	Common::Array<RoomObject> _roomObjects;
-	int _colorCycleBytes = -1; // the colour-cycle payload size of the room, -1 for none
 	ResourceCodeSource _resourceCode{this};
 
 	// Cutscenes, overrides and the scripts the engine starts on events (cutscene.cpp).
