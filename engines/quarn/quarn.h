@@ -739,14 +739,6 @@ public:
 	bool canSaveGameStateCurrently(Common::U32String *msg = nullptr) override;
 	bool menuMaySaveOrLoad(bool saving, Common::U32String *msg);
 
-	// Graphics usage bits: three words of 96 bits per screen strip.
-	void setGfxUsageBit(int strip, int bit);
-	void clearGfxUsageBit(int strip, int bit);
-	bool testGfxUsageBit(int strip, int bit) const;
-	bool testGfxAnyUsageBits(int strip) const;
-	bool testGfxOtherUsageBits(int strip, int bit) const;
-	bool testGfxStripFlags(int strip) const;
-
 	int32 *roleVar(byte var, const char *name, const char *file, int line);
 	// The mixer the engine's sound plays on; null without one.
 	Audio::Mixer *mixer() const { return _mixer; }

@@ -141,8 +141,14 @@ struct ScreenState {
 	byte _cursorHotspots[8] = {};
 	// The Macintosh surface's game-resolution composite (gfx/mac_screen.cpp).
 	Common::Array<byte> _macCompositeBuffer;
-	// Strips and their usage bits.
+	// Strips and their usage bits: three words of 96 bits per screen strip (usage_bits.cpp).
 	uint32 gfxUsageBits[410 * 3];
+	void setGfxUsageBit(int strip, int bit);
+	void clearGfxUsageBit(int strip, int bit);
+	bool testGfxUsageBit(int strip, int bit) const;
+	bool testGfxAnyUsageBits(int strip) const;
+	bool testGfxOtherUsageBits(int strip, int bit) const;
+	bool testGfxStripFlags(int strip) const;
 };
 
 } // namespace Quarn
