@@ -17,17 +17,27 @@
 #include "common/serializer.h"
 #include "engines/engine.h"
 #include "engines/quarn/actors/actor.h"
+#include "engines/quarn/actors/actors_state.h"
 #include "engines/quarn/actors/boxes.h"
 #include "engines/quarn/detection/detection.h"
 #include "engines/quarn/dialogs/gui_strings.h"
+#include "engines/quarn/dialogs/menu_state.h"
 #include "engines/quarn/gfx/message.h"
 #include "engines/quarn/gfx/screen.h"
+#include "engines/quarn/gfx/screen_state.h"
+#include "engines/quarn/gfx/text_state.h"
 #include "engines/quarn/input/input_playback.h"
+#include "engines/quarn/input/input_state.h"
 #include "engines/quarn/input/verbs.h"
 #include "engines/quarn/resource/resource.h"
+#include "engines/quarn/resource/resource_state.h"
 #include "engines/quarn/room.h"
+#include "engines/quarn/room_state.h"
+#include "engines/quarn/saveload/saveload_requests.h"
 #include "engines/quarn/script/script.h"
+#include "engines/quarn/script/script_state.h"
 #include "engines/quarn/script/vars.h"
+#include "engines/quarn/sound/sound_state.h"
 #include "graphics/palette.h"
 #include "graphics/pixelformat.h"
 #include "graphics/surface.h"
@@ -56,16 +66,23 @@ class TownsScreen;
 class TranslationBundle;
 struct IMuseDriverChoice;
 
-// What setupMusic makes the music system with (imuse/imuse.h); tests put a recording one in
-// before the set-up.
-typedef IMuse *(*IMuseFactory)(QuarnEngine *vm, IMuseDriverChoice &native, IMuseDriverChoice &adlib, int soundType,
-                               bool nativeMT32);
-
 // A role variable: the variable whose number the role field holds; fatal when the running
 // version has none.
 #define VAR(x) (*roleVar((x), #x, __FILE__, __LINE__))
 
-class QuarnEngine : public Engine, public Common::Serializable, public RoleVars {
+class QuarnEngine : public Engine,
+                    public Common::Serializable,
+                    public RoleVars,
+                    public RoomState,
+                    public MenuState,
+                    public TextState,
+                    public SoundState,
+                    public ActorsState,
+                    public ResourceState,
+                    public SaveLoadRequests,
+                    public InputState,
+                    public ScriptState,
+                    public ScreenState {
 public:
 	// The owner-table value of an object that lies in a room.
 	enum { kOwnerRoom = 0x0F };
@@ -175,29 +192,9 @@ public:
 	void toggleInputPlayback();
 	// Stores the text mode: 0 speech only, 1 speech and subtitles, 2 subtitles only.
 	void setTextStatusMode(int mode);
-	bool _snapScroll = false;
-	// The switches of the versions-0-to-2 interface that nothing else reads.
-	bool _mouseSwitch = true, _joystickSwitch = true;
-	// The replay of recorded input (input_playback.cpp).
-	using Playback = InputPlayback;
-	Playback _playback;
 
 	// The games' own menus, banners and prompts, drawn into the game screen in the game's font
 	// and colours (dialogs/gfx_gui*.cpp).
-	struct GuiControl {
-		int32 left = -1, top = 0, right = 0, bottom = 0; // inclusive; left -1: absent
-		int32 fillColor = 0, topEdgeColor = 0, bottomEdgeColor = 0, leftEdgeColor = 0, rightEdgeColor = 0;
-		int32 textColor = 0, highlightTextColor = 0, highlightFillColor = 0;
-		bool centerText = false;
-		Common::String label;
-		bool doubleFrame = false; // the framed, bevelled style
-	};
-	enum { kGuiControlCount = 30 };
-	GuiControl _guiControls[kGuiControlCount];
-	int _guiMenuState = 0;        // 0 main page, 1 save, 2 load, 3 to 5 the game's own states
-	int _selectedSlotControl = 0; // the slot row 1 to 9 chosen, 0 none
-	int _saveSlotPage = 0;
-	bool _inGuiMenu = false;
 	// The palette index of a colour slot of the menus and banners.
 	virtual int getBannerColor(int slot);
 	// A negative right or bottom is a width or height.
@@ -207,14 +204,6 @@ public:
 	void drawGuiControl(int id, bool highlighted);
 	// The lowest id whose box holds the point, -1 for none.
 	int findGuiControlAt(int x, int y) const;
-	// The pause message's state: a banner box left up (wait 0) keeps the rows under it here.
-	Common::Array<byte> _bannerSavedRows;
-	int _bannerSaveTop = 78;
-	int _bannerSavedFirstRow = 0, _bannerSavedRowWidth = 0; // in the room's screen
-	bool _savedShakeState = false;
-	// The screens under a menu or banner while it is up.
-	Common::Array<byte> _guiTextCopy, _guiMainCopy, _guiVerbCopy;
-	bool _guiScreensCopied = false;
 	void saveScreensBeforeGui();
 	void restoreScreensAfterGui();
 	void copyScreensBeforeGui();
@@ -253,8 +242,6 @@ public:
 	void loadLanguageBundle();
 	// The translation alone: false, and trText untouched, when there is none.
 	bool translateLine(const byte *text, byte *trText, int trTextSize);
-	TranslationBundle *_languageBundle = nullptr;
-	bool _existLanguageFile = false;
 	virtual void fakeBidiString(byte *ltext, bool ignoreVerb, int ltextSize);
 	// The Hebrew Loom and Zak turn their menu texts round: text is added to out (of size
 	// bytes) and out turned. False, and out untouched, for every other game.
@@ -273,8 +260,6 @@ public:
 	bool executeMainMenuOperationSegaCD(int id, int mouseX, int mouseY, bool &hasLoaded);
 	// True when script 61 took the code: it hands back variable 63 through the boot parameter.
 	bool checkSegaPasscode();
-	// Up to four digits and their end; emptied whenever a page without it is drawn.
-	char _segaPasscodeInput[5] = {0, 0, 0, 0, 0};
 	// The menus' own waits, in ticks of a sixtieth of a second.
 	void waitMenuTicks(int ticks);
 	// One control in a colour set of the menus; slotColors resolves its entries as colour slots.
@@ -319,13 +304,6 @@ public:
 	bool isJapaneseAtlantisMenu() const;
 	// The game's string of that number, or the fallback where it has none.
 	Common::String gameStringOr(int number, const char *fallback);
-	Common::Array<Common::String> _savegameLabels;
-	Common::String _lastMenuTitle;
-	int _loomFirstSlot = 0;
-	int _saveLoadResult = 0; // 201 saved, 203 loaded from the menu
-	int8 _savedCursorState = 0;
-	bool _menuFlag24 = false;
-	bool _guiFlag = false;
 	// Loom's drafts screen (dialogs/drafts.cpp).
 	void showDraftsScreen();
 	void setUpDraftsControls();
@@ -333,14 +311,6 @@ public:
 	bool draftsUseFixedColors() const;
 	int draftsBaseVariable() const;
 	int draftValue(int draft) const;
-	// What the drafts screen drew last: text, x, y and colour of each name and notes.
-	struct DrawnText {
-		Common::String text;
-		int x, y, color;
-	};
-	Common::Array<DrawnText> _lastDraftTexts;
-	// The last text a banner showed, after its values were filled in.
-	Common::String _lastBannerText;
 	// Waits frame by frame for a key, a click or (when asked) the wheel; a time limit of 0 or
 	// -1 waits without one.
 	void waitForGuiInput(int timeLimit, Common::KeyState *key, bool *leftClick, bool *rightClick, bool wheel);
@@ -478,18 +448,6 @@ public:
 	void placeRightToLeft(int width);
 	void wrapSegaCentred(byte *rest, uint restSize);
 	void runTalkStartAnimation(Actor *a);
-	// The message state: _haveMsg 0 none, 0xFF printing, 1 printed and waiting, 3 (HE) the
-	// voice ended.
-	bool _keepText = false;
-	// The next removal of the last message clears its screen even with no text recorded: a menu
-	// put the picture back under it.
-	bool _forceCharsetBgRestore = false;
-	uint8 _msgCount = 0;
-	byte _charsetBuffer[512] = {};
-	int32 _charsetBufPos = 0;
-	bool _haveActorSpeechMsg = false;
-	bool _useTalkAnims = false;
-	Common::Rect _townsSavedStr;
 
 	// Script texts with their variables, verbs, names and strings filled in
 	// (gfx/message_convert.cpp). Each returns the bytes written before the final 0; a text
@@ -503,13 +461,6 @@ public:
 	int convertVerbMessage(byte *dst, int dstSize, int var, int depth = 0);
 	int convertNameMessage(byte *dst, int dstSize, int var, int depth = 0);
 	int convertStringMessage(byte *dst, int dstSize, int var, int depth = 0);
-	int _messageExpansions = 0;        // made so far by the text being converted
-	bool _messageExpansionCut = false; // one of them was left out, and warned about
-	bool _messageCutWhenFull = false;  // the text being converted is cut where dst fills
-	bool _messageFull = false;         // ... and it was
-	// Korean: bit 0 the last inserted name or string ends in a final consonant, bit 1 it is
-	// the one that takes the other particles.
-	byte _koreanParticleFlags = 0;
 
 	// The FM-Towns layers (gfx/towns_gfx.cpp): made at reset, composed once a frame; layer 0
 	// scrolls smoothly towards the column the camera asked for.
@@ -519,9 +470,6 @@ public:
 	void towns_addRepaintRect(int left, int top, int right, int bottom);
 	void towns_markRepaintRects();
 	void towns_clearRepaintRects();
-	enum { kNumTownsRepaintRects = 10 };
-	Common::Rect _townsRepaintRects[kNumTownsRepaintRects];
-	int _townsRepaintCount = 0;
 	// Removes the text kept across message parts and puts the next text at print slot 0.
 	void towns_restoreSavedTextRect();
 	void towns_updateGfx();
@@ -531,10 +479,6 @@ public:
 	void towns_clearLayerColumn(int strip);
 	void towns_awaitScrollPosition(int direction, int limit);
 	void towns_scrollTransition(int direction);
-	int32 _townsScrollColumn = 0;     // layer-0 column that holds screen column 0
-	int32 _townsScrollRequest = 0;    // pixels asked for since the last step
-	uint32 _townsScrollTimer = 0;     // when the next step is due; 0 not started
-	bool _townsScrollCatchUp = false; // slow frames: steps that fell behind are caught up
 	// The NES cartridge's two title screens, before the scripts start (gfx/nes_title.cpp).
 	void showNESTitleScreens();
 
@@ -554,19 +498,9 @@ public:
 	void drawFlashlight();
 	// The quarter ticks between the steps of an effect.
 	int effectDelay(bool scroll) const;
-	bool _shakeEnabled = false;
-	int _shakeFrame = 0;
-	uint32 _shakeNextTick = 0, _shakeTickCarry = 0;
 
 	// The mouse cursor (cursor.cpp). The operations are virtual; a version without its own
 	// form of one leaves the cursor alone.
-	struct CursorState {
-		int32 hotspotX = 0, hotspotY = 0;
-		int32 width = 0, height = 0;
-		byte animate = 0;      // 0 still, 1 the built-in animation, 2 the Sega CD wait animation
-		byte animateIndex = 0; // the animation's step counter
-	};
-	enum { kCursorImageSize = 16384, kCursorTransparent = 255 };
 	void updateCursor();
 	virtual void animateCursor() {}
 	virtual void setDefaultCursor() {}
@@ -587,15 +521,6 @@ public:
 	void redefineBuiltinCursorHotspot(int index, int x, int y);
 	// Sets the record's picture from the wait animation's frame (the Sega CD).
 	void buildSegaWaitFrame(int frame);
-	CursorState _cursor;
-	byte _grabbedCursor[kCursorImageSize] = {};
-	// The picture before EGA dithering doubles it.
-	byte _ditherSource[kCursorImageSize] = {};
-	byte _macGrabbedCursor[4 * kCursorImageSize] = {};
-	// Versions 3 to 5: four one-bit shapes of 17 rows (bit 15 the leftmost column) and their
-	// hotspots, x then y.
-	uint16 _cursorImages[4][17] = {};
-	byte _cursorHotspots[8] = {};
 	// The FM-Towns layers' share of the screen update (gfx/towns_gfx.cpp).
 	void towns_drawStripToScreen(VirtScreen *vs, int dstX, int dstY, int srcX, int srcY, int width, int height);
 	// The Macintosh surface (gfx/mac_screen.cpp): strips of version 3 doubled under the text,
@@ -612,7 +537,6 @@ public:
 	void mac_showIndy3TextBox();
 	void mac_hideIndy3TextBox();
 	void mac_clearIndy3CreditsBox();
-	Common::Array<byte> _macCompositeBuffer;
 	const byte *convertForRenderMode(VirtScreen *vs, int &pitch, int &x, int &y, int &width, int &height);
 	const byte *ditherEGA(int &pitch, int &x, int &y, int &width, int &height);
 	void drawBlastObjects();
@@ -635,20 +559,6 @@ public:
 	// Starts the message of the actor in _actorToPrintStrFor (0xFF: the narrator).
 	virtual void actorTalk(const byte *msg);
 	void resetV1ActorTalkColor();
-	// The message state that talk starts and the message printer reads stands with the
-	// printer's below.
-	int _NES_lastTalkingActor = 0, _NES_talkColor = 0;
-	// The NES costume set the room loaded.
-	int32 _nesCostumeSet = 0;
-	// The NES pictures: pattern table 0 holds the sprite tiles, 1 the background tiles, 16
-	// bytes a tile (plane 0 rows, then plane 1 rows, bit 7 leftmost).
-	byte _nesPatternTables[2][4096] = {};
-	uint8 _nesBaseTiles = 0;
-	byte _nesRoomPalette[16] = {};
-	byte _nesSpritePalette[16] = {};
-	// The costume set's four tables, past their resources' size words, and the bytes each holds.
-	const byte *_nesCostumeData[4] = {};
-	uint32 _nesCostumeDataSize[4] = {};
 	// Loads the common background tiles (costume resource 37) at reset.
 	void NES_loadTiles();
 	// Loads costume set n: its four tables, the sprite tiles and the sprite palette.
@@ -685,42 +595,17 @@ public:
 	void drawObject(int slot, int arg);
 	const byte *getObjectImage(const byte *obim, int state) const;
 	void updateObjectStates();
-	// The objects to draw again this frame: slots of the room's list, 0 a removed entry.
-	enum { kMaxDrawObjects = 200, kMaxBlastObjects = 200 };
 	void addObjectToDrawQue(int slot);
 	void removeObjectFromDrawQue(int slot);
 	void processDrawQue();
-	byte _drawObjectQue[kMaxDrawObjects] = {};
-	int _drawObjectQueNr = 0;
-	// Calls of markObjectRectAsDirty and the strips they marked; the frame loop reads them.
-	uint32 _drawWorkCounters[2] = {};
-	// Version 6's blast objects: BOMP images over the finished frame, erased before the next.
-	struct BlastObject {
-		uint16 number = 0;
-		Common::Rect rect;
-		uint16 scaleX = 255, scaleY = 255;
-		uint16 image = 0;
-		uint16 mode = 0;
-	};
 	void enqueueObject(int number, int x, int y, int width, int height, int scaleX, int scaleY, int image, int mode);
 	void drawBlastObject(const BlastObject &bo);
 	void restoreBlastObjectRect(Common::Rect r);
-	BlastObject _blastObjectQueue[kMaxBlastObjects];
-	int _blastObjectQueuePos = 0;
-	// The AKOS command queue (actors/akos_sequencer.cpp): effects the costume programs ask
-	// for, run newest first when the frame's actor pass empties it. Entry 0 never holds one;
-	// a 32nd entry in one frame is fatal.
-	struct AkosQueueEntry {
-		int16 cmd = 0, actor = 0, param1 = 0, param2 = 0;
-	};
-	AkosQueueEntry _akosQueue[32];
-	int16 _akosQueuePos = 0;
 	void akos_queCommand(byte cmd, Actor *a, int param1, int param2);
 	virtual void akos_processQueue();
 	// The HE actors' clipping rectangles (actors/actor_he.cpp): actor -1 sets the default that
 	// initActor gives; all four -1 give an actor the default. Stored only: no drawing reads it.
 	void setActorClippingRect(int actor, int left, int top, int right, int bottom);
-	Common::Rect _defaultActorClipRect;
 	// The actors' drawing passes (actors/actor_draw.cpp).
 	virtual void setActorRedrawFlags();
 	virtual void resetActorBgs();
@@ -760,8 +645,6 @@ public:
 	// The box to enter next from box from on the way to box to, or -1.
 	int getNextBox(byte from, byte to);
 	virtual bool areBoxesNeighbors(int box1, int box2);
-	// Per box, a forced direction (bit 15: exactly that one; else it or its opposite).
-	uint16 _extraBoxFlags[65] = {};
 
 	// The camera's script operations (actors/camera.cpp).
 	virtual void setCameraAt(int x, int y);
@@ -784,20 +667,9 @@ public:
 	void setupIMuse(uint32 midiFlags, uint32 device, int deviceType);
 	void applyMacPlayerSettings(MusicEngine *player);
 	void syncSoundSettings() override;
-	// The Macintosh menu's sound switches: 1 effects on, 2 music on; 8 all sound off.
-	int32 _soundToggles = 0;
-	Player_Towns *_townsPlayer = nullptr; // the FM-Towns player when there is one; it is _musicEngine
 
 	// Save files (saveload.cpp): slot names, the header, the information section, the
 	// listings and the renaming of a save, and the frame around the serialized state.
-	enum { kFirstSaveVersion = 7, kCurrentSaveVersion = 124, kSaveDescriptionSize = 32, kMaxSaveSlot = 255 };
-	// The 44 bytes at the start of a save.
-	struct SaveGameHeader {
-		uint32 tag = 0;     // "VNTR", read as a big-endian number
-		uint32 size = 0;    // always 0
-		uint32 version = 0; // little-endian on disk
-		char description[kSaveDescriptionSize] = {};
-	};
 	static Common::String makeSavegameName(const Common::String &target, int slot, bool temporary);
 	Common::String makeSavegameName(int slot, bool temporary) const {
 		return makeSavegameName(_targetName, slot, temporary);
@@ -816,12 +688,6 @@ public:
 	// The description of a save in a readable stream; false when it is not a save of a
 	// version this engine reads (the description then says why).
 	static bool readSavegameDescription(Common::SeekableReadStream *in, Common::String &desc, int heversion);
-	// What the information section of a save holds; all 0 when it has no date.
-	struct SaveStateMetaInfos {
-		uint32 date = 0;     // day << 24 | month << 16 | year
-		uint16 time = 0;     // hour << 8 | minutes
-		uint32 playtime = 0; // seconds
-	};
 	// The 26-byte section with the play time and the date and time of now.
 	void writeInfoSection(Common::WriteStream *out);
 	static bool readInfoSection(Common::SeekableReadStream *in, SaveStateMetaInfos &infos);
@@ -843,12 +709,6 @@ public:
 	// The failed save's file with its folder and the reason, for the message box.
 	Common::String saveFailureText(const Common::String &fileName) const;
 	bool saveStateToStream(Common::WriteStream *out, bool writeHeader);
-	// What the frame of a save tells before its state.
-	struct SaveFrame {
-		uint32 version = 0;  // 7 already read as 8
-		uint32 playTime = 0; // milliseconds
-		Common::String description;
-	};
 	// Reads the frame, leaving the stream at the state; false, with the warning that says
 	// why, when the file is no save of a version this engine reads.
 	static bool readSaveFrame(Common::SeekableReadStream *in, const Common::String &fileName, SaveFrame &frame);
@@ -868,30 +728,16 @@ public:
 	void rebuildAfterLoad();
 	// Reads the state after the frame; false with the reason when the save cannot be used.
 	bool readState(Common::SeekableReadStream *in, uint32 version, Common::String &why);
-	// The running game as a load writes it aside (saveload.cpp).
-	Common::MemoryWriteStreamDynamic _setAsideState{DisposeAfterUse::YES};
 	// A message that closes by itself after the duration (milliseconds).
 	void showTimedMessage(const Common::U32String &message, uint32 duration);
 	// Ends what a game's own save screen script would have ended (saveload_after.cpp).
 	virtual void terminateSaveMenuScript() {}
-	// A load outside the frame loop's save step; the next step does the after-load work.
-	bool _afterLoadFixupPending = false;
-	// The loaded save was made with another render mode.
-	bool _renderModeChangedOnLoad = false;
 	// Moves a manual save out of slot 0, which the autosave uses.
 	void correctSaveInSlotZero();
 	// Whether the menus may save or load now; a reason is appended to msg where the game has one.
 	bool canLoadGameStateCurrently(Common::U32String *msg = nullptr) override;
 	bool canSaveGameStateCurrently(Common::U32String *msg = nullptr) override;
 	bool menuMaySaveOrLoad(bool saving, Common::U32String *msg);
-
-	// Graphics usage bits: three words of 96 bits per screen strip.
-	void setGfxUsageBit(int strip, int bit);
-	void clearGfxUsageBit(int strip, int bit);
-	bool testGfxUsageBit(int strip, int bit) const;
-	bool testGfxAnyUsageBits(int strip) const;
-	bool testGfxOtherUsageBits(int strip, int bit) const;
-	bool testGfxStripFlags(int strip) const;
 
 	int32 *roleVar(byte var, const char *name, const char *file, int line);
 	// The mixer the engine's sound plays on; null without one.
@@ -909,7 +755,6 @@ public:
 	void showMainMenu();
 	// The code page of the game's texts in the engine's dialogs.
 	Common::CodePage getDialogCodePage() const;
-	Common::U32String _lastMessageDialogText;
 	// The engine's dialogs (dialogs/dialogs.cpp). The pause and information dialogs are made
 	// once and kept; the message boxes take a printf format, cut at 1023 characters.
 	void pauseGame();
@@ -921,8 +766,6 @@ public:
 	bool displayMessageOKQuit(const char *format, ...) GCC_PRINTF(2, 3);
 	// A banner of the game's own interface is on the screen; the charset renderers ask.
 	bool isMessageBannerActive() const { return _bannerShowing; }
-	// The last pause of the engine paused the sounds (pause.cpp).
-	bool _soundsPausedByEngine = false;
 	// The renderers of the game's text and costumes, chosen once at start-up (renderer_setup.cpp).
 	void setupCharsetRenderer(const Common::Path &macFontFile);
 	void setupCostumeRenderer();
@@ -941,120 +784,12 @@ public:
 	// Owned sub-objects.
 	Gdi *_gdi = nullptr;
 	ResourceManager *_res = nullptr;
-	Sound *_sound = nullptr;
-	MusicEngine *_musicEngine = nullptr;
-	IMuse *_imuse = nullptr;
-	// Makes _imuse in setupMusic; null: the sequencer itself.
-	IMuseFactory _imuseFactory = nullptr;
-	Actor **_actors = nullptr;
-	Actor **_sortedActors = nullptr;
-	// Version 0: how often a talking actor's blink was drawn.
-	uint32 _talkRedrawCounter = 0;
-	byte _numActors = 0;
-	// The slots resetActors made: freed by this count, whatever _numActors says later.
-	int _actorSlots = 0;
 	CharsetRenderer *_charset = nullptr;
 	BaseCostumeLoader *_costumeLoader = nullptr;
 	BaseCostumeRenderer *_costumeRenderer = nullptr;
-	PauseDialog *_pauseDialog = nullptr;
-	InfoDialog *_infoDialog = nullptr;
-	Graphics::Surface *_macScreen = nullptr;
 	MacGui *_macGui = nullptr;
-	TownsScreen *_townsScreen = nullptr;
-	Graphics::Surface _textSurface;
 	// The main menu, made when first opened; the framework owns it.
 	GUI::Dialog *makeMainMenuDialog() override;
-	QuarnMenuDialog *_quarnMenuDialog = nullptr;
-
-	// Screen and rendering.
-	int _screenWidth = 0, _screenHeight = 0;
-	VirtScreen _virtscr[4];
-	Common::RenderMode _renderMode = Common::kRenderDefault;
-	byte _bytesPerPixel = 1;
-	Graphics::PixelFormat _outputPixelFormat;
-	byte *_compositeBuf = nullptr;
-	uint32 _compositeBufSize = 0;
-	byte *_hercCGAScaleBuf = nullptr;
-	uint32 _hercCGAScaleBufSize = 0;
-	bool _supportsEGADithering = false;
-	bool _applyShadowPalette = false;
-	byte *_shadowPalette = nullptr;
-	bool _isRTL = false;
-	bool _isIndy4Japanese = false;
-	int _textSurfaceMultiplier = 1;
-	int _macScreenDrawOffset = 20;
-	// The Macintosh screen shows 480 lines rather than 400.
-	bool _macScreenHas480Lines = false;
-	struct {
-		int32 x = 0, y = 0, width = 0, height = 0; // the lit rectangle: room-area pixels
-		uint16 xStrips = 0, yStrips = 0;
-		bool isDrawn = false;
-	} _flashlight;
-	byte _menuColors[26];
-	byte _currentPalette[3 * 256];
-	// The darkened palette, which saves keep beside the current one.
-	byte _darkenPalette[3 * 256] = {};
-	int _v1ColorTableMode = -1;
-	// The range of palette entries changed since the last output; min 256, max -1 is clean.
-	int32 _palDirtyMin = 256, _palDirtyMax = -1;
-	int32 _palChangeCount = 0;
-	int32 _curPalIndex = 0;
-	// The output colours of the 16-bit games; saves hold all 512 entries.
-	uint16 _16BitPalette[512] = {};
-	// The colour cycles: delay 0 is off; bit 1 of flags cycles backwards.
-	struct ColorCycle {
-		uint16 delay = 0;
-		uint16 counter = 0;
-		uint16 flags = 0;
-		byte start = 0;
-		byte end = 0;
-	};
-	enum { kNumColorCycles = 16 };
-	ColorCycle _colorCycle[kNumColorCycles];
-	byte _colorUsedByCycle[256] = {};
-	// The running fade: entries start to end - 1 move towards the target over counter steps.
-	// The two tables are made on first use.
-	byte _palManipStart = 0, _palManipEnd = 0;
-	uint16 _palManipCounter = 0;
-	Common::Array<byte> _palManipPalette;           // 256 RGB targets
-	Common::Array<uint16> _palManipIntermediatePal; // 256 RGB in 8.8 fixed point
-	// While EGA dithering is on, each entry's two EGA colours (map 0 the low nibble of its pair).
-	byte _egaColorMap[2][256] = {};
-	// The Amiga Atlantis: 64 Amiga colours of 4 bits a component (0 to 31 the room's, 32 to 63
-	// the verbs'), and the first entry from 80 on that is not white.
-	byte _amigaPalette[64 * 3] = {};
-	int _amigaFirstUsedColor = 80;
-	// The FM-Towns text colours, the layers' palette flags (bit 0: cycles and fades run) and
-	// whether a layer change clears the layers.
-	byte _textPalette[16 * 3] = {};
-	byte _townsPaletteFlags = 0;
-	Graphics::PaletteLookup _pl;
-	// The lower band's colour map of the Amiga Atlantis: blank from its first reset until its
-	// palettes build it (the identity for every other game, which never reads it).
-	IdentityColorMap _verbColorMap;
-	bool _verbColorMapCleared = false;
-	int _roomAreaTop = 0, _roomAreaBottom = 0;
-	int _viewTop = 0; // the room row at the top of the room area
-	int _firstVisibleStrip = 0, _lastVisibleStrip = 0;
-	bool _forceBannerScreen = false;
-	bool _egaDithering = false;
-	int _nesStartStrip = 0;
-	byte _townsScreenFlags = 0;
-	bool _townsHoldLayers = false;
-	// The FM-Towns screen's state that the room instructions set: the layer mask shown (both
-	// layers until a script says otherwise) and the shadow-colour override. The layer-clearing
-	// mode is _townsDarkestTextColor below.
-	byte _townsActiveLayerFlags = 3;
-	bool _townsOverrideShadowColor = false;
-	// The rest of the FM-Towns screen state that saves keep: the cycled rectangles, the area of
-	// the current message text and the charset's colour map.
-	enum { kNumCyclRects = 10 };
-	Common::Rect _cyclRects[kNumCyclRects];
-	int _numCyclRects = 0;
-	Common::Rect _curStringRect;
-	byte _townsCharsetColorMap[16] = {};
-	// The text colour the FM-Towns charsets draw their colour 0 in.
-	byte _townsDarkestTextColor = 1;
 
 	// Settings.
 	bool _useOriginalGUI = false; // start-up reads "original_gui"
@@ -1085,7 +820,6 @@ public:
 	uint _lastUpdateTimesIndex = 0;
 	uint16 _talkDelay = 0;
 	int32 _scrollRefreshCount = 0;
-	Camera _camera;
 	bool _fullRedraw = false;
 	bool _bgNeedsRedraw = false;
 	bool _completeScreenRedraw = false;
@@ -1097,11 +831,6 @@ public:
 	int _haveMsg = 0;
 	byte _currentRoom = 0;
 	int _roomResource = 0;
-	int32 _soundEnabled = 1;
-	bool _mixerMutedByGUI = false;
-
-	// Resources.
-	int32 _resourceHeaderSize = 8;
 
 	// Resource access, the index and the data files.
 	byte *getResourceAddress(ResType type, int index);
@@ -1157,113 +886,6 @@ public:
 	byte getEncByte(int room) const;
 	virtual Common::Path generateFilename(int room) const;
 	void freeResourceTables();
-
-	Common::Mutex _resourceAccessMutex;
-	int32 _insideCreateResource = 0;
-	const byte *_findResumePtr = nullptr;
-	uint32 _findResumeSize = 0;
-	byte _resourceMapper[128] = {};
-	BaseQuarnFile *_fileHandle = nullptr;
-	Common::Path _containerFile;
-	int32 _fileOffset = 0;
-	int32 _lastLoadedRoom = -1;
-	byte _charsetData[23][16] = {};
-	// Text: the print slots, the colour map of glyph values, the pen of the next character,
-	// and the double-byte font state (no double-byte font is loaded yet: the mode stays off).
-	StringTab _string[kNumStringSlots];
-	byte _charsetColorMap[16] = {};
-	byte _charsetColor = 0;
-	int32 _nextLeft = 0, _nextTop = 0;
-	bool _msgHas2Byte = false;
-	byte _newLineCharacter = 0;
-	bool _useCJKMode = false;
-	int _2byteWidth = 0, _2byteHeight = 0;
-	// The double-byte glyphs: the current font, ((width + 7) / 8) x height bytes a glyph, and
-	// the glyphs it holds.
-	const byte *_2byteFontPtr = nullptr;
-	uint32 _2byteGlyphCount = 0;
-	int _2byteShadow = 0;
-	bool _useMultiFont = false;
-	int _numLoadedFont = 0;
-	struct KoreanFontSet {
-		Common::Array<byte> glyphs; // empty when the file is not there
-		int width = 0, height = 0, shadow = 0;
-	};
-	KoreanFontSet _koreanFontSets[20];
-	Common::Array<byte> _2byteFontData; // the single font, or the Sega CD's glyphs from charset 5
-	bool _rawJapaneseCopied = false;    // charset 5 is in _2byteFontData
-	Graphics::FontSJIS *_cjkFont = nullptr;
-	int _numLocalObjects = 0, _numNewNames = 0, _numInventory = 0, _numVerbs = 0, _numArray = 0;
-	int _numRooms = 0, _numScripts = 0, _numSounds = 0, _numCharsets = 0, _numCostumes = 0;
-	int _numGlobalObjects = 0, _numGlobalScripts = 0, _numFlObject = 0, _numRoomVariables = 0;
-	int _numImages = 0, _numTalkies = 0;
-	byte *_objectOwnerTable = nullptr, *_objectStateTable = nullptr, *_objectRoomTable = nullptr;
-	uint32 *_classData = nullptr;
-	uint16 *_newNames = nullptr, *_inventory = nullptr;
-	int32 *_roomVars = nullptr;
-	byte *_arraySlot = nullptr;
-
-	// Script machine.
-	ScriptSlot _slots[NUM_SCRIPT_SLOT];
-	byte _currentScript = 0xFF;
-	const byte *_scriptPointer = nullptr;
-	const byte *_scriptBase = nullptr;
-	byte _cutsceneStackPos = 0;
-	uint32 _cutsceneOffset[kMaxCutsceneNum];
-	byte _cutsceneSlot[kMaxCutsceneNum];
-	int16 _cutsceneData[kMaxCutsceneNum];
-	Sentence _sentence[NUM_SENTENCE];
-	int32 _sentenceNum = 0;
-
-	// Saving and loading requests.
-	byte _saveLoadFlag = 0;
-	int _saveLoadSlot = 0;
-	bool _saveTemporaryState = false;
-	// Whether a temporary save keeps the sound state with it.
-	int32 _saveSoundState = 0;
-	bool _loadedFromSave = false;
-	// A flag that saves from format 108 on carry; nothing reads it.
-	bool _savedStateFlag = false;
-	// While the game's own menu is open its saves carry the picture taken before it opened.
-	Graphics::Surface _menuThumbnail;
-
-	// Input.
-	enum { kKeyMapSize = 512, kQuarnActionCount = 14 };
-	Common::Point _mouse;
-	Common::Point _virtualMouse;  // y -1 outside the main screen
-	Common::KeyState _keyPressed; // the last key not yet processed
-	bool _keyDownMap[kKeyMapSize] = {};
-	bool _actionHeld[kQuarnActionCount] = {};
-	byte _leftButtonState = 0, _rightButtonState = 0; // bit 0 held, bit 1 clicked since the last frame
-	uint16 _inputCode = 0;                            // 0 none, 1 to 511 a key, 0x8000 left click, 0x4000 right click
-	int32 _wheelInput = 0;                            // 8 up, 9 down
-	bool _bannerShowing = false;
-	bool _quitDuringBanner = false;
-	bool _quitConfirmedByPrompt = false;
-	bool _gameMenuActive = false;
-	int _guiCursorStep = 0; // the steps of waitForGuiInput since the cursor last animated
-	Common::String _saveLoadDescription;
-
-	// Verbs.
-	Common::Array<VerbSlot> _verbs;
-	int16 _verbMouseOver = 0;
-	int8 _userPut = 0;
-	uint16 _userState = 0; // versions 0 to 2: bit 0x40 inventory shown, 0x80 verbs shown
-	Common::ScopedPtr<VerbCanvas> _verbCanvas;
-
-	// Script variables.
-	int32 *_quarnVars = nullptr;
-	int _numVariables = 0;
-	byte *_bitVars = nullptr;
-	int _numBitVariables = 0;
-
-	// Role variables: the variable's number in this version, 0xFF where it has none.
-	byte VAR_KEYPRESS, VAR_EGO, VAR_CAMERA_POS_X, VAR_HAVE_MSG, VAR_ROOM, VAR_OVERRIDE, VAR_MACHINE_SPEED;
-	byte VAR_TMR_1, VAR_TMR_2, VAR_TMR_3, VAR_MUSIC_TIMER, VAR_TIMER_NEXT, VAR_VIRT_MOUSE_X, VAR_VIRT_MOUSE_Y;
-	byte VAR_ROOM_RESOURCE, VAR_LAST_SOUND, VAR_MOUSE_X, VAR_MOUSE_Y, VAR_TIMER, VAR_TIMER_TOTAL, VAR_DEBUGMODE;
-	byte VAR_QUIT_SCRIPT, VAR_CURSORSTATE;
-	// Names the string whose bytes replace the AKOS scale table; no version run here has one.
-	byte VAR_COSTUME_SCALE_TABLE = 0xFF;
 
 	// The script machine: starting, scheduling, stopping and code access (script.cpp).
 	void runScript(int script, bool freezeResistant, bool recursive, const int *lvarptr, int priority = 0);
@@ -1333,9 +955,6 @@ public:
 	// kInlineTextEnd zeros, so that an escape cut short by the end reads as ended, never past it.
 	enum { kInlineTextEnd = 4 };
 	const byte *inlineScriptText(int &len);
-	// Held by the engine, not by the instruction, so that a fatal error while printing leaves
-	// no copy behind.
-	Common::Array<byte> _inlineText;
 	// Past an inline text of len bytes that began at code offset at, the code maybe moved since.
 	void stepOverInlineText(uint32 at, int len);
 	virtual void setupOpcodes() {}
@@ -1362,7 +981,6 @@ public:
 	// Which global variables below kDirectVarRange a read or a write reaches as a plain array
 	// access (the fast forms' view of readVar and writeVar); rebuilt when what it depends on
 	// changes.
-	enum { kDirectVarRange = 0x1000, kDirectRead = 1, kDirectWrite = 2 };
 	void refreshDirectVars() {
 		if (directVarsKey() != _directVarsKey)
 			rebuildDirectVars();
@@ -1372,8 +990,6 @@ public:
 		       (uint32)VAR_TIMER_NEXT << 8 | VAR_MACHINE_SPEED;
 	}
 	void rebuildDirectVars();
-	byte _directVars[kDirectVarRange] = {};
-	uint64 _directVarsKey = ~(uint64)0; // with every access left to readVar and writeVar
 
 	void prepareCodeRead(size_t bytes);
 	byte fetchScriptByteSlow();
@@ -1381,28 +997,7 @@ public:
 	// The indexed form of a variable number (bit 0x2000): the index word that follows in the
 	// code, a variable when it has 0x2000 itself, else its low 12 bits, added to the number.
 	uint addScriptIndex(uint number);
-	bool _byteOperandWords = false; // set by the version-0 class
 
-	ScriptCodeSource *_codeSource = nullptr;
-	const byte *const *_scriptBaseCell = &kNoScriptCode;
-	const byte *_scriptEnd = nullptr;
-	NestedScript _nest[kMaxScriptNesting];
-	byte _numNestedScripts = 0;
-	int32 _localVars[NUM_SCRIPT_SLOT][26] = {}; // a fresh engine's are 0, as after a reset
-	byte _opcode = 0;
-	int32 _resultVarNumber = 0;
-	int32 _quarnStackPos = 0;
-	int32 _vmStack[kScriptStackSize];
-	const uint32 *_localScriptOffsets = nullptr;
-	int32 _numLocalScripts = 0;
-	byte _cutsceneStartSlot = 0xFF;
-	bool _showStack = false;
-	bool _hexdumpScripts = false;
-	// The variable whose writes are printed: 0 every one, -1 none (each reset sets it).
-	int _varWatch = 0;
-	// Instructions left before a fatal error; 0 means no limit. A guard for tools that run
-	// untrusted code, which may loop without ever yielding.
-	uint32 _opcodeBudget = 0;
 	// One instruction: it counts against the budget (a spent budget is fatal), and every so
 	// many instructions the quit request is looked at, so that a script that never yields
 	// cannot keep the program from ending. False when the program is to end: the caller gives
@@ -1417,9 +1012,6 @@ public:
 	bool quitRequested();
 	// The current slot gives up its turn where it stands, as a break would.
 	void yieldTurn();
-	enum { kQuitCheckInterval = 1 << 16 };
-	uint32 _quitCheckCountdown = kQuitCheckInterval;
-	OpcodeEntry _opcodes[256];
 
 	// Start-up, reset and restart (startup.cpp).
 	Common::Error init();
@@ -1505,23 +1097,8 @@ public:
 	// The payload size of a block found in a room, from the payload's address.
 	int payloadSize(const byte *payload) const;
 
-	uint32 _roomLocalScripts[kNumLocalScriptOffsets];
-	int _roomWidth = 0, _roomHeight = 0, _numObjectsInRoom = 0;
-	uint32 _roomEntryCodeOffset = 0, _roomExitCodeOffset = 0, _roomImageOffset = 0;
-	uint32 _roomClutOffset = 0, _roomEpalOffset = 0, _roomPalsOffset = 0;
-	byte _roomPalette[256];
-	// HE 70: the room's own colour remap (its REMP block, identity without one), through which
-	// palette changes and the actors' cels go; and the map every actor colour passes through.
-	byte _heRoomRemap[256];
-	byte _heActorColorMap[256];
-	byte _transparentColor = 255;
-	bool _egoPositioned = false;
 	// The game asked to quit: the quit prompt does not ask.
 	bool _quitByScript = false;
-	int _switchRoomEffect = 0, _switchRoomEffect2 = 0;
-	ScaleSlot _scaleSlots[kNumScaleSlots];
-	Common::Array<RoomObject> _roomObjects;
-	int _colorCycleBytes = -1; // the colour-cycle payload size of the room, -1 for none
 	ResourceCodeSource _resourceCode{this};
 
 	// Cutscenes, overrides and the scripts the engine starts on events (cutscene.cpp).
@@ -1581,9 +1158,6 @@ public:
 	const byte *findBlockWithin(uint32 tag, const byte *block, uint32 size) const;
 	// Where the verb table of a small-header or old-bundle code block starts.
 	uint32 smallCodeHeaderSize() const;
-
-	// Strips and their usage bits.
-	uint32 gfxUsageBits[410 * 3];
 
 protected:
 	bool isMacM68kIMuse() const { return false; }

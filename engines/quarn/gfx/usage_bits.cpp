@@ -2,7 +2,7 @@
 // 95 and 96 are the strip's own flags.
 
 #include "common/util.h"
-#include "engines/quarn/quarn.h"
+#include "engines/quarn/gfx/screen_state.h"
 
 #include <cassert>
 
@@ -11,28 +11,28 @@
 
 namespace Quarn {
 
-void QuarnEngine::setGfxUsageBit(int strip, int bit) {
+void ScreenState::setGfxUsageBit(int strip, int bit) {
 	assert(strip >= 0 && strip < ARRAYSIZE(gfxUsageBits) / 3);
 	assert(1 <= bit && bit <= 96);
 	bit--;
 	gfxUsageBits[3 * strip + bit / 32] |= (1u << (bit % 32));
 }
 
-void QuarnEngine::clearGfxUsageBit(int strip, int bit) {
+void ScreenState::clearGfxUsageBit(int strip, int bit) {
 	assert(strip >= 0 && strip < ARRAYSIZE(gfxUsageBits) / 3);
 	assert(1 <= bit && bit <= 96);
 	bit--;
 	gfxUsageBits[3 * strip + bit / 32] &= ~(1u << (bit % 32));
 }
 
-bool QuarnEngine::testGfxUsageBit(int strip, int bit) const {
+bool ScreenState::testGfxUsageBit(int strip, int bit) const {
 	assert(strip >= 0 && strip < ARRAYSIZE(gfxUsageBits) / 3);
 	assert(1 <= bit && bit <= 96);
 	bit--;
 	return (gfxUsageBits[3 * strip + bit / 32] & (1u << (bit % 32))) != 0;
 }
 
-bool QuarnEngine::testGfxAnyUsageBits(int strip) const {
+bool ScreenState::testGfxAnyUsageBits(int strip) const {
 	// Bits 95 and 96 are left out.
 	static const uint32 masks[3] = {0xFFFFFFFF, 0xFFFFFFFF, 0x3FFFFFFF};
 	assert(strip >= 0 && strip < ARRAYSIZE(gfxUsageBits) / 3);
@@ -42,7 +42,7 @@ bool QuarnEngine::testGfxAnyUsageBits(int strip) const {
 	return false;
 }
 
-bool QuarnEngine::testGfxOtherUsageBits(int strip, int bit) const {
+bool ScreenState::testGfxOtherUsageBits(int strip, int bit) const {
 	assert(strip >= 0 && strip < ARRAYSIZE(gfxUsageBits) / 3);
 	assert(1 <= bit && bit <= 96);
 	bit--;
@@ -54,7 +54,7 @@ bool QuarnEngine::testGfxOtherUsageBits(int strip, int bit) const {
 	return false;
 }
 
-bool QuarnEngine::testGfxStripFlags(int strip) const {
+bool ScreenState::testGfxStripFlags(int strip) const {
 	return testGfxUsageBit(strip, 95) || testGfxUsageBit(strip, 96);
 }
 

@@ -1,8 +1,7 @@
 #ifndef ENGINES_QUARN_VARS_H
 #define ENGINES_QUARN_VARS_H
 
-// The role variables beyond those the frame loop reads, and the per-version layout tables
-// that give each role its number.
+// The role variables, and the per-version layout tables that give each role its number.
 
 #include "common/types.h"
 
@@ -13,6 +12,14 @@ class QuarnEngine;
 // One field per role: the number of the role's variable in the running version, 0xFF where
 // the version has none.
 struct RoleVars {
+	// The roles the frame loop reads; the engine's constructor sets them to 0xFF.
+	byte VAR_KEYPRESS, VAR_EGO, VAR_CAMERA_POS_X, VAR_HAVE_MSG, VAR_ROOM, VAR_OVERRIDE, VAR_MACHINE_SPEED;
+	byte VAR_TMR_1, VAR_TMR_2, VAR_TMR_3, VAR_MUSIC_TIMER, VAR_TIMER_NEXT, VAR_VIRT_MOUSE_X, VAR_VIRT_MOUSE_Y;
+	byte VAR_ROOM_RESOURCE, VAR_LAST_SOUND, VAR_MOUSE_X, VAR_MOUSE_Y, VAR_TIMER, VAR_TIMER_TOTAL, VAR_DEBUGMODE;
+	byte VAR_QUIT_SCRIPT, VAR_CURSORSTATE;
+	// Names the string whose bytes replace the AKOS scale table; no version run here has one.
+	byte VAR_COSTUME_SCALE_TABLE = 0xFF;
+	// The others.
 	byte VAR_CUTSCENE_EXIT_KEY = 0xFF, VAR_TALK_ACTOR = 0xFF, VAR_CAMERA_FAST_X = 0xFF;
 	byte VAR_ACTOR_RANGE_MIN = 0xFF, VAR_ACTOR_RANGE_MAX = 0xFF, VAR_CAMERA_MIN_X = 0xFF, VAR_CAMERA_MAX_X = 0xFF;
 	byte VAR_ENTRY_SCRIPT = 0xFF, VAR_ENTRY_SCRIPT2 = 0xFF, VAR_EXIT_SCRIPT = 0xFF, VAR_EXIT_SCRIPT2 = 0xFF;
