@@ -80,11 +80,19 @@ public:
 	PluginList getPlugins() override;
 };
 
+// Makes the provider of the program's own plug-ins. The program's table stands above the
+// registry, so it installs its maker before the program starts.
+typedef PluginProvider *(*PluginProviderMaker)();
+
 // The registry: one list per plug-in type. It owns every listed plug-in and every provider.
 class PluginManager : public Common::Singleton<PluginManager> {
 public:
+	// Starts with the program's own plug-ins' provider where a maker is installed.
 	PluginManager();
 	~PluginManager() override;
+
+	// Installs the maker (null for none) and answers the one it replaces.
+	static PluginProviderMaker setStaticProviderMaker(PluginProviderMaker maker);
 
 	// Hooks of a manager that keeps only some engines in memory; this one loads all at start.
 	virtual void init() {}
