@@ -6,7 +6,7 @@
 // back. Both live above audio/ (in base/ and gui/), so the program installs a host at start-up;
 // without one there are no music plug-ins.
 
-#include "base/plugins.h"
+#include "common/plugin-object.h"
 #include "common/ustr.h"
 
 class MusicDeviceHost {

@@ -4,9 +4,9 @@
 // A music device plug-in: one driver (AdLib emulator, MT-32 emulator, ...) with the devices
 // it offers, each named by a device handle (the hash of its complete id).
 
-#include "base/plugins.h"
 #include "common/error.h"
 #include "common/list.h"
+#include "common/plugin-object.h"
 #include "common/str.h"
 
 class MidiDriver;

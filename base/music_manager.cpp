@@ -1,6 +1,6 @@
 #include "base/music_manager.h"
 
-#include "gui/message.h"
+#include "engines/engine-dialogs.h"
 
 MusicManager::MusicManager() {
 	Audio::setMusicDeviceHost(this);
@@ -16,6 +16,5 @@ const PluginList &MusicManager::getPlugins() const {
 }
 
 void MusicManager::showDeviceMessage(const Common::U32String &text) const {
-	GUI::MessageDialog dialog(text);
-	dialog.runModal();
+	showEngineMessage(text);
 }

@@ -12,8 +12,17 @@ StaticPlugin::StaticPlugin(PluginObject *pluginobject, PluginType type) {
 	_type = type;
 }
 
+static PluginProviderMaker s_staticProviderMaker = nullptr;
+
+PluginProviderMaker PluginManager::setStaticProviderMaker(PluginProviderMaker maker) {
+	PluginProviderMaker previous = s_staticProviderMaker;
+	s_staticProviderMaker = maker;
+	return previous;
+}
+
 PluginManager::PluginManager() {
-	addPluginProvider(new StaticPluginProvider());
+	if (s_staticProviderMaker)
+		addPluginProvider(s_staticProviderMaker());
 }
 
 PluginManager::~PluginManager() {

@@ -5,56 +5,9 @@
 // program and handed to the plug-in manager by a static provider at start-up.
 
 #include "common/array.h"
+#include "common/plugin-object.h"
 #include "common/singleton.h"
 #include "common/str.h"
-#include "common/textconsole.h"
-
-// Stored as a 32-bit integer; 3 is a type without plug-ins.
-enum PluginType : int32 {
-	PLUGIN_TYPE_ENGINE_DETECTION = 0,
-	PLUGIN_TYPE_ENGINE = 1,
-	PLUGIN_TYPE_MUSIC = 2,
-	PLUGIN_TYPE_SCALER = 4,
-	PLUGIN_TYPE_MAX = 5
-};
-
-// The polymorphic base of every plug-in object.
-class PluginObject {
-public:
-	virtual ~PluginObject() {}
-	// The engine id, a music device's display name or a scaler's id.
-	virtual const char *getName() const = 0;
-};
-
-// Owns one plug-in object.
-class Plugin {
-protected:
-	PluginObject *_pluginObject;
-	PluginType _type;
-
-public:
-	Plugin() : _pluginObject(nullptr), _type(PLUGIN_TYPE_MAX) {}
-	virtual ~Plugin() { delete _pluginObject; }
-
-	virtual bool loadPlugin() = 0;
-	virtual void unloadPlugin() = 0;
-	virtual Common::String getFileName() const { return Common::String(); }
-
-	PluginType getType() const { return _type; }
-	// The object's name; empty for a wrapper without object.
-	const char *getName() const { return _pluginObject ? _pluginObject->getName() : ""; }
-
-	// The object as one of the plug-in classes; anything else is fatal.
-	template<class T>
-	T &get() const {
-		T *object = dynamic_cast<T *>(_pluginObject);
-		if (!object)
-			error("Invalid cast of plugin %s", getName());
-		return *object;
-	}
-};
-
-typedef Common::Array<Plugin *> PluginList;
 
 // A plug-in linked into the program.
 class StaticPlugin : public Plugin {
@@ -80,11 +33,19 @@ public:
 	PluginList getPlugins() override;
 };
 
+// Makes the provider of the program's own plug-ins. The program's table stands above the
+// registry, so it installs its maker before the program starts.
+typedef PluginProvider *(*PluginProviderMaker)();
+
 // The registry: one list per plug-in type. It owns every listed plug-in and every provider.
 class PluginManager : public Common::Singleton<PluginManager> {
 public:
+	// Starts with the program's own plug-ins' provider where a maker is installed.
 	PluginManager();
 	~PluginManager() override;
+
+	// Installs the maker (null for none) and answers the one it replaces.
+	static PluginProviderMaker setStaticProviderMaker(PluginProviderMaker maker);
 
 	// Hooks of a manager that keeps only some engines in memory; this one loads all at start.
 	virtual void init() {}

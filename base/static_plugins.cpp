@@ -138,7 +138,17 @@ public:
 	~BorrowedStaticPlugin() override { _pluginObject = nullptr; }
 };
 
+PluginProvider *makeStaticPluginProvider() {
+	return new StaticPluginProvider();
+}
+
+const bool g_installed = (PluginManager::setStaticProviderMaker(makeStaticPluginProvider), true);
+
 } // namespace
+
+// Every program that links the start-up library links this file: the library asks the linker
+// for this anchor, so the registry knows the program's plug-ins before the program starts.
+extern "C" const bool vantrel_static_plugins = g_installed;
 
 PluginList StaticPluginProvider::getPlugins() {
 	PluginList plugins;

@@ -4,7 +4,8 @@
 # VANTREL_AREA_DIR_NAME holds the folder, which its tests mirror below test/.
 # vantrel_area(NAME FILES STEMS... DEPS DEPS...): a library of the named files (paths from the
 # source root without their .cpp) that stay in another area's folder; the folder's own area
-# leaves them out, and their tests stay with that area's.
+# leaves them out, and their tests stay with that area's. A stem without a .cpp names a header
+# of the library (for the library order's check).
 set(VANTREL_AREAS "" CACHE INTERNAL "")
 set(VANTREL_CLAIMED_SOURCES "" CACHE INTERNAL "")
 # Folders inside an area that are areas of their own.
@@ -29,6 +30,11 @@ function(vantrel_area name)
 		set(srcs ${area_FILES})
 		list(TRANSFORM srcs PREPEND "${PROJECT_SOURCE_DIR}/")
 		list(TRANSFORM srcs APPEND ".cpp")
+		foreach(src IN LISTS srcs)
+			if(NOT EXISTS "${src}")
+				list(REMOVE_ITEM srcs "${src}")
+			endif()
+		endforeach()
 		set(VANTREL_CLAIMED_SOURCES ${VANTREL_CLAIMED_SOURCES} ${srcs} CACHE INTERNAL "")
 		set(dir "")
 		set(area_UNPARSED_ARGUMENTS ${area_DEPS})

@@ -7,8 +7,8 @@
 #include "common/system.h"
 #include "common/textconsole.h"
 
-#include "backends/fs/abstract-fs.h"
-#include "backends/fs/fs-factory.h"
+#include "common/abstract-fs.h"
+#include "common/fs-factory.h"
 
 namespace Common {
 

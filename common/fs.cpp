@@ -1,8 +1,8 @@
 #include "common/fs.h"
 
-#include "backends/fs/abstract-fs.h"
-#include "backends/fs/fs-factory.h"
+#include "common/abstract-fs.h"
 #include "common/debug.h"
+#include "common/fs-factory.h"
 #include "common/punycode.h"
 #include "common/stream.h"
 #include "common/system.h"

@@ -4,9 +4,11 @@
 #include "common/array.h"
 #include "common/str.h"
 #include "common/stream.h"
-// Only the inline saveAsImage uses these: the core library's own code links neither.
-#include "graphics/managed_surface.h"
-#include "image/bmp.h"
+
+namespace Graphics {
+class ManagedSurface;
+struct Surface;
+} // namespace Graphics
 
 namespace Common {
 
@@ -31,12 +33,9 @@ public:
 	// Writes the page as a BMP with the surface's 256 palette colours (an empty page as a
 	// 0x0 picture). Without a name the first free "<target>-printout-NNNNN.bmp" is taken.
 	// False, with a warning, when the file could not be made or written; a file that could not
-	// be written whole is not kept.
-	bool saveAsImage(Graphics::ManagedSurface &surf, const String &fileName = String()) {
-		byte palette[256 * 3] = {0};
-		surf.grabPalette(palette, 0, 256);
-		return savePage(surf.rawSurface(), palette, fileName, &Image::writeBMP);
-	}
+	// be written whole is not kept. Beside the BMP writer (image/print-page.cpp): the core
+	// library links neither the graphics nor the image library, the callers of this do.
+	bool saveAsImage(Graphics::ManagedSurface &surf, const String &fileName = String());
 
 	int copies() const { return _copies; }
 	const String &jobName() const { return _jobName; }

@@ -1,10 +1,10 @@
 #include "common/system.h"
 
 #include "audio/audiocd.h"
-#include "backends/fs/fs-factory.h"
 #include "common/alloc.h"
 #include "common/encoding.h"
 #include "common/events.h"
+#include "common/fs-factory.h"
 #include "common/printman.h"
 #include "common/savefile.h"
 #include "common/str.h"

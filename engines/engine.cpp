@@ -8,10 +8,7 @@
 #include "common/text-util.h"
 #include "common/textconsole.h"
 #include "common/translation.h"
-#include "gui/debugger.h"
-#include "gui/gui-manager.h"
-#include "gui/main-menu.h"
-#include "gui/message.h"
+#include "engines/engine-dialogs.h"
 
 #include <cassert>
 #include <cstring>
@@ -28,17 +25,20 @@ static void defaultErrorFormatter(char *dst, const char *src, size_t dstSize) {
 		Common::strlcpy(dst, src, dstSize);
 }
 
+// Attaches the engine's console with the entry and runs its frame step; false where it is open
+// already or cannot be shown.
+static bool openConsole(Engine &engine, const char *entry) {
+	GUI::Debugger *debugger = engine.getOrCreateDebugger();
+	EngineDialogs *dialogs = EngineDialogs::installed();
+	return debugger && dialogs && dialogs->openConsole(*debugger, entry);
+}
+
 // Opens the engine's console on a fatal error, where a console can be shown and read;
 // otherwise the system's own fatal message stands and the program ends.
 static bool defaultErrorHandler(const char *msg) {
 	if (!g_engine)
 		return false;
-	GUI::Debugger *debugger = g_engine->getOrCreateDebugger();
-	if (debugger->isActive() || !debugger->canOpenConsole())
-		return false;
-	debugger->attach(msg);
-	debugger->onFrame();
-	return true;
+	return openConsole(*g_engine, msg);
 }
 
 Engine::Engine(OSystem *syst)
@@ -51,7 +51,6 @@ Engine::Engine(OSystem *syst)
       _running(*this) {
 	g_engine = this;
 	g_runningEngine = &_running;
-	GUI::GuiManager::setEngineRunning(true);
 	s_quitRequested = false;
 	Common::installErrorFormatter(defaultErrorFormatter);
 	Common::installErrorHandler(defaultErrorHandler);
@@ -72,12 +71,14 @@ Engine::Engine(OSystem *syst)
 }
 
 Engine::~Engine() {
-	GUI::GuiManager::setEngineRunning(false);
 	if (_mixer)
 		_mixer->stopAll();
-	delete _debugger;
+	// The installed dialogs made them.
+	if (EngineDialogs *dialogs = EngineDialogs::installed()) {
+		dialogs->deleteDebugger(_debugger);
+		dialogs->deleteDialog(_mainMenuDialog);
+	}
 	_debugger = nullptr;
-	delete _mainMenuDialog;
 	_mainMenuDialog = nullptr;
 	g_engine = nullptr;
 	if (g_runningEngine == &_running)
@@ -110,13 +111,13 @@ void Engine::Running::flipMute() {
 }
 
 bool Engine::Running::openDebugger() {
-	GUI::Debugger *debugger = _engine.getOrCreateDebugger();
-	// Headless there is nothing to show the console in and nothing to answer it.
-	if (!debugger || debugger->isActive() || !debugger->canOpenConsole())
-		return false;
-	debugger->attach();
-	debugger->onFrame();
-	return true;
+	return openConsole(_engine, nullptr);
+}
+
+void Engine::Running::runDebuggerFrame() {
+	GUI::Debugger *debugger = _engine.getDebugger();
+	if (debugger && EngineDialogs::installed())
+		EngineDialogs::installed()->runDebuggerFrame(*debugger);
 }
 
 void Engine::Running::toggleHotspots(bool on) {
@@ -223,14 +224,17 @@ bool Engine::shouldQuit() {
 }
 
 GUI::Dialog *Engine::makeMainMenuDialog() {
-	return new MainMenuDialog(this);
+	EngineDialogs *dialogs = EngineDialogs::installed();
+	return dialogs ? dialogs->makeMainMenu(this) : nullptr;
 }
 
 void Engine::openMainMenuDialog() {
 	if (!_mainMenuDialog)
 		_mainMenuDialog = makeMainMenuDialog();
+	if (!_mainMenuDialog)
+		return;
 	{
-		GUI::SpeechScope speech;
+		EngineDialogSpeech speech;
 		setSaveSlotToLoad(-1);
 
 		// The on-screen keyboard would cover the menu.
@@ -248,8 +252,7 @@ void Engine::openMainMenuDialog() {
 				    _("Failed to load saved game (%s)! Please consult the README for basic information, and for "
 				      "instructions on how to obtain further assistance."),
 				    status.getDesc().c_str());
-				GUI::MessageDialog dialog(failMessage);
-				dialog.runModal();
+				showEngineMessage(failMessage);
 			}
 		}
 	}
@@ -258,8 +261,8 @@ void Engine::openMainMenuDialog() {
 }
 
 GUI::Debugger *Engine::getOrCreateDebugger() {
-	if (!_debugger)
-		_debugger = new GUI::Debugger();
+	if (!_debugger && EngineDialogs::installed())
+		_debugger = EngineDialogs::installed()->makeDebugger();
 	return _debugger;
 }
 

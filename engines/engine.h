@@ -236,6 +236,7 @@ private:
 		void openMainMenuDialog() override;
 		void flipMute() override;
 		bool openDebugger() override;
+		void runDebuggerFrame() override;
 		void toggleHotspots(bool on) override;
 		void handleAutoSave() override;
 

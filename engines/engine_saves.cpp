@@ -1,15 +1,14 @@
-// The engine base class's saving and loading through the save-file manager, the chooser
-// flows, and the periodic autosave with its care for a user save in the autosave slot.
+// The engine base class's saving and loading through the save-file manager and the periodic
+// autosave with its care for a user save in the autosave slot.
 #include "common/config-manager.h"
 #include "common/savefile.h"
 #include "common/system.h"
 #include "common/textconsole.h"
 #include "common/translation.h"
+#include "engines/engine-dialogs.h"
 #include "engines/engine.h"
 #include "engines/metaengine.h"
 #include "engines/save_header.h"
-#include "gui/message.h"
-#include "gui/saveload.h"
 
 namespace {
 
@@ -76,52 +75,6 @@ Common::Error Engine::loadGameState(int slot) {
 	return result;
 }
 
-bool Engine::runLoadDialog() {
-	if (!canLoadGameStateCurrently()) {
-		_system->displayMessageOnOSD(_("Loading game is currently unavailable"));
-		return false;
-	}
-	int slot;
-	{
-		GUI::SaveLoadChooser chooser(false);
-		PauseToken token = pauseEngine();
-		slot = chooser.runModalWithCurrentTarget();
-	}
-	if (slot < 0)
-		return false;
-	const Common::Error result = loadGameState(slot);
-	if (result.getCode() != Common::kNoError) {
-		GUI::MessageDialog(result.getDesc()).runModal();
-		return false;
-	}
-	return true;
-}
-
-bool Engine::runSaveDialog() {
-	if (!canSaveGameStateCurrently()) {
-		_system->displayMessageOnOSD(_("Saving game is currently unavailable"));
-		return false;
-	}
-	int slot;
-	Common::String desc;
-	{
-		GUI::SaveLoadChooser chooser(true);
-		PauseToken token = pauseEngine();
-		slot = chooser.runModalWithCurrentTarget();
-		desc = chooser.getResultString();
-		if (desc.empty())
-			desc = chooser.createDefaultSaveDescription(slot);
-	}
-	if (slot < 0)
-		return false;
-	const Common::Error result = saveGameState(slot, desc, false);
-	if (result.getCode() != Common::kNoError) {
-		GUI::MessageDialog(result.getDesc()).runModal();
-		return false;
-	}
-	return true;
-}
-
 void Engine::handleAutoSave() {
 	const uint32 now = _system->getMillis();
 	// In 64 bits: the period comes from the settings and may be large.
@@ -169,12 +122,16 @@ bool Engine::warnBeforeOverwritingAutosave() {
 	Common::Array<Common::U32String> alternatives;
 	alternatives.push_back(_("Delete"));
 	alternatives.push_back(_("Skip autosave"));
-	GUI::MessageDialog dialog(text, _("Move"), alternatives);
-	const int choice = runDialog(dialog);
+	EngineDialogs *dialogs = EngineDialogs::installed();
+	if (!dialogs)
+		return false;
+	GUI::Dialog *dialog = dialogs->makeMessage(text, _("Move"), alternatives, nullptr);
+	const int choice = runDialog(*dialog);
+	dialogs->deleteDialog(dialog);
 	const Common::String file = _metaEngine->getSavegameFile(slot, _targetName.c_str());
 	if (choice == 0) {
 		if (!_metaEngine->copySaveFileToFreeSlot(_targetName.c_str(), slot)) {
-			GUI::MessageDialog(_("ERROR: Could not copy the savegame to a new slot")).runModal();
+			showEngineMessage(_("ERROR: Could not copy the savegame to a new slot"));
 			return false;
 		}
 		_saveFileMan->removeSavefile(file);
@@ -189,5 +146,6 @@ bool Engine::warnBeforeOverwritingAutosave() {
 
 int Engine::runDialog(GUI::Dialog &dialog) {
 	PauseToken token = pauseEngine();
-	return dialog.runModal();
+	EngineDialogs *dialogs = EngineDialogs::installed();
+	return dialogs ? dialogs->runModal(dialog) : -1;
 }

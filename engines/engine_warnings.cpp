@@ -3,9 +3,8 @@
 #include "common/config-manager.h"
 #include "common/system.h"
 #include "common/translation.h"
+#include "engines/engine-dialogs.h"
 #include "engines/engine.h"
-#include "gui/gui-manager.h"
-#include "gui/message.h"
 
 namespace {
 
@@ -15,11 +14,11 @@ bool warningsWanted() {
 }
 
 void tell(const Common::U32String &text) {
-	GUI::MessageDialog(text).runModal();
+	showEngineMessage(text);
 }
 
 void tellAloud(const Common::U32String &text) {
-	GUI::SpeechScope speech;
+	EngineDialogSpeech speech;
 	tell(text);
 }
 
@@ -40,9 +39,8 @@ bool Engine::confirmUnsupportedGameStart(const Common::String &reason) {
 	}
 	Common::Array<Common::U32String> alternatives;
 	alternatives.push_back(_("Cancel"));
-	GUI::MessageDialog dialog(text, _("Start anyway"), alternatives);
-	GUI::SpeechScope speech;
-	return dialog.runModal() == 0;
+	EngineDialogSpeech speech;
+	return showEngineMessage(text, _("Start anyway"), alternatives) == 0;
 }
 
 void Engine::warnTestingGame() {

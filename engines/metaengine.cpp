@@ -7,8 +7,8 @@
 #include "common/savefile.h"
 #include "common/system.h"
 #include "common/translation.h"
+#include "engines/engine-dialogs.h"
 #include "engines/engine.h"
-#include "engines/options_widget.h"
 #include "engines/save_header.h"
 #include "graphics/thumbnail.h"
 
@@ -208,7 +208,8 @@ GUI::OptionsContainerWidget *MetaEngine::buildEngineOptionsWidget(GUI::GuiObject
 	const ExtraGuiOptions options = getExtraGuiOptions(target);
 	if (options.empty())
 		return nullptr;
-	return new GUI::ExtraGuiOptionsWidget(boss, name, target, options);
+	EngineDialogs *dialogs = EngineDialogs::installed();
+	return dialogs ? dialogs->makeExtraOptionsWidget(boss, name, target, options) : nullptr;
 }
 
 AchievementsGameInfo MetaEngine::initAchievements(const Common::String &target) const {

@@ -1,15 +1,16 @@
 #ifndef ENGINES_RUNNING_ENGINE_H
 #define ENGINES_RUNNING_ENGINE_H
 
-// What the backend's event handling asks of the running game engine: the quit and
-// launcher features, pausing, the main menu, mute, the debugger, hotspots and autosave.
-// The engine framework's engine provides it while a game runs.
+// What the backend's event handling and graphics outputs ask of the running game engine: the
+// quit, launcher and window-size features, pausing, the main menu, mute, the debugger,
+// hotspots and autosave. The engine framework's engine provides it while a game runs.
 class RunningEngine {
 public:
 	// Features asked through hasFeature.
 	enum {
 		kSupportsReturnToLauncher = 1,
-		kSupportsQuitDialogOverride = 7 // the engine asks its own quit question
+		kSupportsArbitraryResolutions = 5, // the engine draws at any window size
+		kSupportsQuitDialogOverride = 7    // the engine asks its own quit question
 	};
 
 	virtual ~RunningEngine() {}
@@ -27,6 +28,8 @@ public:
 	// Attaches the engine's debugger without a message and runs its frame step, when it has
 	// one that is not active yet; true when it did.
 	virtual bool openDebugger() = 0;
+	// The frame step of the engine's debugger, where it has one; none is made for it.
+	virtual void runDebuggerFrame() {}
 	virtual void toggleHotspots(bool on) = 0;
 	// Saves the autosave slot when its period has passed.
 	virtual void handleAutoSave() = 0;

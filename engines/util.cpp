@@ -7,6 +7,7 @@
 #include "common/textconsole.h"
 #include "common/translation.h"
 #include "common/version.h"
+#include "engines/engine-dialogs.h"
 #include "engines/engine.h"
 #include "engines/logo_data.h"
 #include "graphics/cursorman.h"
@@ -14,8 +15,6 @@
 #include "graphics/fontman.h"
 #include "graphics/managed_surface.h"
 #include "graphics/surface.h"
-#include "gui/gui-manager.h"
-#include "gui/message.h"
 #include "image/bmp.h"
 
 #include <cstdarg>
@@ -43,7 +42,7 @@ void pollOneEvent() {
 
 // The splash of a game started directly; a new 3D window is mapped only once an event was polled.
 void maybeShowSplash(bool mapWindowFirst = false) {
-	if (g_splashShown || GUI::GuiManager::launched())
+	if (g_splashShown || (EngineDialogs::installed() && EngineDialogs::installed()->launcherShown()))
 		return;
 	if (mapWindowFirst)
 		pollOneEvent();
@@ -57,7 +56,7 @@ bool targetHas(const Common::ConfigKey &key) {
 }
 
 void showMessage(const Common::U32String &text) {
-	GUI::MessageDialog(text).runModal();
+	showEngineMessage(text);
 }
 
 } // namespace
@@ -273,10 +272,7 @@ void Engine::GUIErrorMessage(const Common::U32String &msg, const char *url) {
 	g_system->initSize(320, 200, &clut8);
 	if (g_system->endGFXTransaction() != OSystem::kTransactionSuccess)
 		error("%s", msg.encode().c_str());
-	if (url)
-		GUI::MessageDialogWithURL(msg, url).runModal();
-	else
-		GUI::MessageDialog(msg).runModal();
+	showEngineMessage(msg, Common::U32String(), Common::U32StringArray(), url);
 }
 
 void Engine::GUIErrorMessage(const Common::String &msg, const char *url) {

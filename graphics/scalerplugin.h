@@ -4,8 +4,8 @@
 // Scalers enlarge rectangles of a frame by a whole factor, pixel format in, same format out.
 // A plug-in object describes one scaler and creates its instances; an instance scales.
 
-#include "base/plugins.h"
 #include "common/array.h"
+#include "common/plugin-object.h"
 #include "common/types.h"
 #include "graphics/pixelformat.h"
 #include "graphics/surface.h"

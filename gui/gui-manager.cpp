@@ -13,6 +13,7 @@
 #include "common/text-to-speech.h"
 #include "common/textconsole.h"
 #include "common/translation.h"
+#include "engines/running-engine.h"
 #include "graphics/cursorman.h"
 #include "graphics/macgui/window_manager.h"
 #include "gui/dialog.h"
@@ -31,7 +32,6 @@ const uint kMacColoursSet = 7;
 
 bool GuiManager::_launched = false;
 bool GuiManager::_windowAvailable = false;
-bool GuiManager::_engineRunning = false;
 GuiClock *GuiManager::_clock = nullptr;
 
 uint32 GuiManager::getMillis() {
@@ -655,7 +655,8 @@ void GuiManager::runLoop() {
 		didEnterGuiMode = true;
 	}
 
-	const bool engineRuns = _engineRunning;
+	// While an engine runs, a request to return to the launcher ends the GUI's loops too.
+	const bool engineRuns = g_runningEngine != nullptr;
 	bool presentWaited = false;
 	while (activeDialog == getTopDialog() && !eventMan->shouldQuit() &&
 	       !(engineRuns && eventMan->shouldReturnToLauncher())) {

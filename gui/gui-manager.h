@@ -130,8 +130,6 @@ public:
 	// lines. The program sets it once its window is up.
 	static void setWindowAvailable(bool available) { _windowAvailable = available; }
 	static bool windowAvailable() { return _windowAvailable; }
-	// While an engine runs, a request to return to the launcher ends the GUI's loops too.
-	static void setEngineRunning(bool running) { _engineRunning = running; }
 	// Null goes back to the system's clock.
 	static void setClock(GuiClock *clock) { _clock = clock; }
 	static uint32 getMillis();
@@ -215,7 +213,6 @@ private:
 
 	static bool _launched;
 	static bool _windowAvailable;
-	static bool _engineRunning;
 	static GuiClock *_clock;
 };
 

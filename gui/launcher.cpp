@@ -1,6 +1,5 @@
 #include "gui/launcher.h"
 
-#include "base/commandLine.h"
 #include "base/engine_manager.h"
 #include "base/plugins.h"
 #include "common/fs.h"
@@ -9,6 +8,7 @@
 #include "common/platform.h"
 #include "common/system.h"
 #include "common/translation.h"
+#include "common/version.h"
 #include "engines/metaengine.h"
 #include "graphics/cursorman.h"
 #include "gui/about.h"
@@ -150,7 +150,7 @@ void LauncherDialog::build() {
 	}
 	_groupPopUp->setSelectedTag((uint32)_groupBy);
 
-	new StaticTextWidget(this, _title + ".Version", Common::U32String(Base::fullVersion()));
+	new StaticTextWidget(this, _title + ".Version", Common::U32String(Common::fullVersion()));
 	new ButtonWidget(this, _title + ".HelpButton", Common::U32String("?"), _("Click here to see Help"), kHelpCmd);
 	if (!g_system->hasFeature(OSystem::kFeatureNoQuit))
 		new ButtonWidget(this, _title + ".QuitButton", _("~Q~uit"), _("Quit Vantrel"), kQuitCmd);
@@ -233,7 +233,7 @@ void LauncherDialog::addLayoutChooserButtons() {
 void LauncherDialog::reflowLayout() {
 	ThemeEval *eval = g_gui.xmlEval();
 	if (StaticTextWidget *ver = dynamic_cast<StaticTextWidget *>(findWidget((_title + ".Version").c_str())))
-		ver->setLabel(Common::U32String(Base::fullVersion()));
+		ver->setLabel(Common::U32String(Common::fullVersion()));
 
 	auto drop = [this](Widget *&w) {
 		if (w) {

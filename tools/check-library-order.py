@@ -3,7 +3,8 @@
 
 The libraries stand in one order, each knowing only those before it. A file belongs to the
 library of its folder, or to the library that claims it by name in CMakeLists.txt
-(vantrel_area(NAME FILES ...)); an include of a file of a later library is a back edge.
+(vantrel_area(NAME FILES ...)); the program's entry (VANTREL_ENTRY there) stands above them
+all. An include of a file of a later library is a back edge.
 The back edges the tree still has are listed below, to be taken out as they go; any other
 fails. `--self-test` checks the rule on a small table of edges. Exits 1 and names each fault.
 """
@@ -18,67 +19,25 @@ ORDER = ('common', 'math', 'graphics', 'image', 'audio', 'keymapper', 'framework
 NESTED = {'graphics/macgui': 'macgui'}
 # The back edges that remain: (file, included file).
 REMAINING = {
-    ('audio/music_device_host.h', 'base/plugins.h'),
-    ('audio/musicplugin.h', 'base/plugins.h'),
-    ('graphics/scalerplugin.h', 'base/plugins.h'),
+    # The system object deletes the audio CD manager its backend installed; the manager's class
+    # names the mixer's sound types. Its destructor is virtual, so the core links nothing of audio.
     ('common/system.cpp', 'audio/audiocd.h'),
-    ('common/file.cpp', 'backends/fs/abstract-fs.h'),
-    ('common/file.cpp', 'backends/fs/fs-factory.h'),
-    ('common/fs.cpp', 'backends/fs/abstract-fs.h'),
-    ('common/fs.cpp', 'backends/fs/fs-factory.h'),
-    ('common/system.cpp', 'backends/fs/fs-factory.h'),
-    ('common/printman.h', 'graphics/managed_surface.h'),
-    ('common/printman.h', 'image/bmp.h'),
-    ('gui/launcher.cpp', 'base/commandLine.h'),
-    ('gui/launcher-games.cpp', 'engines/advancedDetector.h'),
-    ('gui/massadd.cpp', 'engines/advancedDetector.h'),
-    ('gui/massadd.h', 'engines/game.h'),
-    ('gui/options-global.h', 'engines/savestate.h'),
-    ('gui/saveload-dialog.h', 'engines/savestate.h'),
-    ('gui/unknown-game-dialog.cpp', 'engines/game.h'),
-    ('backends/platform/sdl/posix/posix-main.cpp', 'base/main.h'),
-    # The plug-in registry and managers, the engine and its achievements, which the GUI uses.
-    ('graphics/macgui/window_manager.h', 'engines/engine.h'),
-    ('gui/config-dialog.cpp', 'engines/achievements.h'),
-    ('gui/config-dialog.cpp', 'engines/engine.h'),
-    ('gui/config-dialog.cpp', 'engines/metaengine.h'),
-    ('gui/debugger.h', 'engines/engine.h'),
-    ('gui/editgamedialog.cpp', 'base/engine_manager.h'),
-    ('gui/editgamedialog.cpp', 'base/plugins.h'),
-    ('gui/editgamedialog.cpp', 'engines/achievements.h'),
-    ('gui/editgamedialog.cpp', 'engines/metaengine.h'),
-    ('gui/launcher-games.cpp', 'base/engine_manager.h'),
-    ('gui/launcher-games.cpp', 'base/plugins.h'),
-    ('gui/launcher-games.cpp', 'engines/metaengine.h'),
-    ('gui/launcher.cpp', 'base/engine_manager.h'),
-    ('gui/launcher.cpp', 'base/plugins.h'),
-    ('gui/launcher.cpp', 'engines/metaengine.h'),
-    ('gui/main-menu.cpp', 'engines/engine.h'),
-    ('gui/massadd.cpp', 'base/engine_manager.h'),
-    ('gui/options-apply.cpp', 'base/scaler_manager.h'),
-    ('gui/options-autosave.cpp', 'base/plugins.h'),
-    ('gui/options-autosave.cpp', 'engines/metaengine.h'),
-    ('gui/options-load.cpp', 'base/music_manager.h'),
-    ('gui/options-load.cpp', 'base/scaler_manager.h'),
-    ('gui/options-tabs.cpp', 'base/music_manager.h'),
-    ('gui/options-tabs.cpp', 'base/scaler_manager.h'),
-    ('gui/options-tabs.cpp', 'engines/achievements.h'),
-    ('gui/saveload-dialog.cpp', 'engines/metaengine.h'),
-    ('gui/saveload.cpp', 'engines/engine.h'),
-    ('engines/metaengine.h', 'base/plugins.h'),
 }
 FOLDERS = ('common', 'math', 'graphics', 'image', 'audio', 'gui', 'engines', 'backends', 'base')
 include = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 
 
 def claimed_files():
-    """The files that vantrel_area(NAME FILES ...) in CMakeLists.txt gives a library by name."""
+    """The files that vantrel_area(NAME FILES ...) in CMakeLists.txt gives a library by name, and
+    the program's entry (None: no library)."""
     with open(os.path.join(top, 'CMakeLists.txt'), encoding='utf-8') as f:
         text = f.read()
     claims = {}
     for m in re.finditer(r'vantrel_area\((\w+)\s+FILES\s+([^)]*?)\s+DEPS\b', text):
         for stem in m.group(2).split():
             claims[stem] = m.group(1)
+    for m in re.finditer(r'set\(VANTREL_ENTRY\s+"\$\{PROJECT_SOURCE_DIR\}/([^"]+)\.cpp"\)', text):
+        claims[m.group(1)] = None
     return claims
 
 
@@ -99,14 +58,19 @@ def back_edge(here, there):
 
 
 def self_test():
-    claims = {'backends/keymapper/keymap': 'keymapper'}
+    claims = {'backends/keymapper/keymap': 'keymapper', 'engines/engine': 'framework',
+              'backends/platform/sdl/posix/posix-main': None}
     table = (
         ('gui/options.cpp', 'backends/keymapper/keymap.h', False),
         ('backends/keymapper/keymap.cpp', 'common/str.h', False),
         ('gui/widgets/richtext.cpp', 'graphics/macgui/mactext.h', False),
-        ('engines/engine.cpp', 'gui/debugger.h', False),
+        ('engines/engine.cpp', 'gui/debugger.h', True),
+        ('gui/debugger.cpp', 'engines/engine.h', False),
+        ('engines/quarn/quarn.cpp', 'gui/debugger.h', False),
+        ('backends/platform/sdl/posix/posix-main.cpp', 'base/main.h', False),
         ('backends/keymapper/keymap.cpp', 'gui/widget.h', True),
-        ('graphics/macgui/window_manager.cpp', 'engines/engine.h', True),
+        ('graphics/macgui/window_manager.cpp', 'engines/engine.h', False),
+        ('graphics/macgui/window_manager.cpp', 'gui/widget.h', True),
         ('common/fs.cpp', 'backends/fs/fs-factory.h', True),
         ('gui/about.cpp', 'base/plugins.h', True),
         ('gui/about.cpp', 'SDL.h', False),

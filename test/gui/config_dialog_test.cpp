@@ -4,9 +4,9 @@
 
 #include "common/config-manager.h"
 #include "engines/engine.h"
-#include "engines/options_widget.h"
 #include "engines/test_meta_engine.h"
 #include "gui/config-dialog.h"
+#include "gui/options_widget.h"
 #include "gui/widget.h"
 #include "gui/widgets/tab.h"
 

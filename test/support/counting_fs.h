@@ -8,8 +8,8 @@
 //   ... detection over Common::FSNode("/tmp/games") ...
 //   EXPECT_EQ(counts.of("/tmp/games/maniac1.d64").opens, 1);
 
-#include "backends/fs/abstract-fs.h"
-#include "backends/fs/fs-factory.h"
+#include "common/abstract-fs.h"
+#include "common/fs-factory.h"
 #include "common/stream.h"
 #include "support/scoped_fs_system.h"
 

@@ -8,8 +8,8 @@
 //   ... Common::FSNode("/game") ...
 //   EXPECT_EQ(fs.opens("/game/data.bin"), 1);
 
-#include "backends/fs/abstract-fs.h"
-#include "backends/fs/fs-factory.h"
+#include "common/abstract-fs.h"
+#include "common/fs-factory.h"
 #include "common/memstream.h"
 #include "support/scoped_fs_system.h"
 

@@ -1,7 +1,7 @@
 #ifndef BACKENDS_FS_POSIX_POSIX_FS_FACTORY_H
 #define BACKENDS_FS_POSIX_POSIX_FS_FACTORY_H
 
-#include "backends/fs/fs-factory.h"
+#include "common/fs-factory.h"
 
 class POSIXFilesystemFactory : public FilesystemFactory {
 public:

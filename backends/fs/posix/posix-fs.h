@@ -1,7 +1,7 @@
 #ifndef BACKENDS_FS_POSIX_POSIX_FS_H
 #define BACKENDS_FS_POSIX_POSIX_FS_H
 
-#include "backends/fs/abstract-fs.h"
+#include "common/abstract-fs.h"
 
 #include <sys/types.h>
 

@@ -14,7 +14,6 @@
 #include "graphics/opengl/pipeline.h"
 #include "graphics/opengl/renderer3d.h"
 #include "graphics/opengl/texture_surface.h"
-#include "gui/debugger.h"
 #include "image/bmp.h"
 
 #include <cassert>
@@ -437,8 +436,7 @@ void OpenGLGraphicsManager::updateScreen() {
 		buildOSDMessage();
 	if (_osdIconSurface)
 		_osdIconSurface->updateGLTexture();
-	if (GUI::Debugger *debugger = runningEngineDebugger())
-		debugger->onFrame();
+	runEngineDebuggerFrame();
 
 	if (!_renderer3d) {
 		const bool cursorChanged =

@@ -9,7 +9,6 @@
 #include "common/searchman.h"
 #include "common/textconsole.h"
 #include "common/translation.h"
-#include "engines/engine.h"
 #include "graphics/fontman.h"
 #include "graphics/opengl/clut8_surface.h"
 #include "graphics/opengl/context.h"

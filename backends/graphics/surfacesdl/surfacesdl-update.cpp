@@ -9,7 +9,6 @@
 #include "common/file.h"
 #include "common/textconsole.h"
 #include "graphics/scaler/aspect.h"
-#include "gui/debugger.h"
 #include "image/bmp.h"
 
 #include <cmath>
@@ -234,8 +233,7 @@ void SurfaceSdlGraphicsManager::updateScreen() {
 	// Here, once per frame the engine asks for, and not in the update that a transaction's end
 	// runs too: a console opened there would draw its frames inside the open transaction.
 	if (_screen)
-		if (GUI::Debugger *debugger = runningEngineDebugger())
-			debugger->onFrame();
+		runEngineDebuggerFrame();
 	Common::StackLock lock(_graphicsMutex);
 	internUpdateScreen();
 }

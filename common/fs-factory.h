@@ -1,5 +1,5 @@
-#ifndef BACKENDS_FS_FS_FACTORY_H
-#define BACKENDS_FS_FS_FACTORY_H
+#ifndef COMMON_FS_FACTORY_H
+#define COMMON_FS_FACTORY_H
 
 #include "common/str.h"
 

@@ -1,5 +1,5 @@
-#ifndef BACKENDS_FS_ABSTRACT_FS_H
-#define BACKENDS_FS_ABSTRACT_FS_H
+#ifndef COMMON_ABSTRACT_FS_H
+#define COMMON_ABSTRACT_FS_H
 
 // One entry of the host file system, as the backend sees it. Common::FSNode is the shared
 // handle that the rest of the program holds.

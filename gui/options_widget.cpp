@@ -1,4 +1,4 @@
-#include "engines/options_widget.h"
+#include "gui/options_widget.h"
 
 #include "common/config-manager.h"
 #include "common/translation.h"

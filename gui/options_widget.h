@@ -1,5 +1,5 @@
-#ifndef ENGINES_OPTIONS_WIDGET_H
-#define ENGINES_OPTIONS_WIDGET_H
+#ifndef GUI_OPTIONS_WIDGET_H
+#define GUI_OPTIONS_WIDGET_H
 
 // The engine options tab of engines without a tab of their own: one check box per extra
 // option, each a boolean setting of the target. An option may lead a group: its box enables

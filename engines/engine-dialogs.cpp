@@ -1,0 +1,27 @@
+#include "engines/engine-dialogs.h"
+
+EngineDialogs *EngineDialogs::_installed = nullptr;
+
+EngineDialogs *EngineDialogs::install(EngineDialogs *dialogs) {
+	EngineDialogs *previous = _installed;
+	_installed = dialogs;
+	return previous;
+}
+
+EngineDialogSpeech::EngineDialogSpeech()
+    : _speech(EngineDialogs::installed() ? EngineDialogs::installed()->beginSpeech() : nullptr) {}
+
+EngineDialogSpeech::~EngineDialogSpeech() {
+	delete _speech;
+}
+
+int showEngineMessage(const Common::U32String &text, const Common::U32String &defaultButton,
+                      const Common::U32StringArray &alternatives, const char *url) {
+	EngineDialogs *dialogs = EngineDialogs::installed();
+	if (!dialogs)
+		return -1;
+	GUI::Dialog *dialog = dialogs->makeMessage(text, defaultButton, alternatives, url);
+	const int answer = dialogs->runModal(*dialog);
+	dialogs->deleteDialog(dialog);
+	return answer;
+}
