@@ -124,6 +124,7 @@ const ExampleRow kExampleRows[] = {
     {"costume_forms_v6.txt", "tentacle", ""},      // the same in version 6
     {"he60_akos.txt", "puttputt", ""},             // AKOS costumes of each codec
     {"he60_minimal.txt", "puttputt", ""},          // its entry opens a file that is not there
+    {"he60_play.txt", "puttputt", ""},             // the playable HE 60 game: AKOS ego, a digital sound
     {"he60_rectangles.txt", "puttputt", ""},       // a screen rectangle packed and painted back
     {"he70_room.txt", "puttmoon-win", ""},         // the Windows release's HE 70 target: its room image
     {"he70_akos.txt", "puttmoon-win", ""},         // AKOS costumes under a room's colour remap
@@ -145,6 +146,7 @@ const ExampleRow kExampleRows[] = {
     {"v5_two_rooms.txt", "monkey", ""},            // the entry starts the boot script again
     {"v5_verbs.txt", "monkey", ""},                // the verb interface
     {"v6_array.txt", "tentacle", ""},              // the entry starts the boot script again
+    {"v6_play.txt", "tentacle", ""},               // the playable version-6 game
     {"v6_print.txt", "tentacle", ""},              // the charset and a printed line
     {"v6_room.txt", "tentacle", ""},               // a room twice the screen wide
     {"v6_verbs.txt", "tentacle", ""},              // the verb interface
