@@ -75,6 +75,9 @@ sh $fx/quarn/loom_drafts/regen.sh
 sh $fx/quarn/v1_pictures/regen.sh
 sh $fx/quarn/v2_pictures/regen.sh
 sh $fx/quarn/v6_print/regen.sh
+# The playable version-6 and HE 60 games use the v5_play pictures.
+sh $fx/quarn/v6_play/regen.sh
+sh $fx/quarn/he60_play/regen.sh
 sh $fx/quarn/he60_rectangles/regen.sh
 sh $fx/quarn/charset/regen.sh
 sh $fx/quarn/old_text/regen.sh

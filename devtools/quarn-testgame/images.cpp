@@ -17,6 +17,13 @@ const Damage *damageAt(const Game &game, DamageKind kind, const std::string &pat
 	return nullptr;
 }
 
+// The 8 columns of strip s, row by row.
+void stripPixels(const Picture &pic, int s, std::vector<uint8_t> &px) {
+	for (int y = 0; y < pic.height; ++y)
+		for (int x = 0; x < 8; ++x)
+			px[(size_t)y * 8 + x] = pic.at(8 * s + x, y);
+}
+
 bool picturePixels(const Game &game, const std::string &name, const Bytes &palette, int width, int height, int line,
                    const char *what, Picture &pic, Diag &diag) {
 	auto it = game.pictures.find(name);
@@ -39,9 +46,7 @@ bool buildSmap(const Game &game, const ImageSpec &spec, const Picture &pic, cons
 	std::vector<Bytes> data(strips);
 	std::vector<uint8_t> px((size_t)8 * h);
 	for (int s = 0; s < strips; ++s) {
-		for (int y = 0; y < h; ++y)
-			for (int x = 0; x < 8; ++x)
-				px[(size_t)y * 8 + x] = pic.at(8 * s + x, y);
+		stripPixels(pic, s, px);
 		int codec = spec.codecs[s % spec.codecs.size()];
 		std::string error;
 		if (!encodeStrip(codec, px.data(), h, data[s], error))
@@ -157,6 +162,34 @@ bool buildImageBlocks(const Game &game, const ImageSpec &spec, const Bytes &pale
 	return true;
 }
 
+bool buildSmallImage(const Game &game, const ImageSpec &spec, const Bytes &palette, int width, int height, Bytes &out,
+                     Diag &diag) {
+	if (!spec.zplanes.empty())
+		return diag.fail(spec.line, "the 256-colour small-header images are written without z-planes");
+	if (spec.codecs.empty())
+		return diag.fail(spec.line, "the image needs its codecs");
+	// Version 3 reads its raw strips column by column, over the rows the screen draws.
+	if (game.info.version == 3 && std::find(spec.codecs.begin(), spec.codecs.end(), 1) != spec.codecs.end())
+		return diag.fail(spec.line, "version 3's raw strips (codec 1) are not written");
+	Picture pic;
+	if (!picturePixels(game, spec.picture, palette, width, height, spec.line, "picture", pic, diag))
+		return false;
+	const int strips = width / 8;
+	out.assign((size_t)4 + 4 * strips, 0);
+	std::vector<uint8_t> px((size_t)8 * height);
+	for (int s = 0; s < strips; ++s) {
+		stripPixels(pic, s, px);
+		set32(out, (size_t)4 + 4 * s, (uint32_t)out.size());
+		std::string error;
+		if (!encodeStrip(spec.codecs[s % spec.codecs.size()], px.data(), height, out, error))
+			return diag.fail(spec.line, "strip " + std::to_string(s) + " of '" + spec.picture + "': " + error);
+	}
+	set32(out, 0, (uint32_t)out.size());
+	// No z-plane: version 3 reads a 32-bit zero as none, version 4 a 16-bit size of 0.
+	out.insert(out.end(), game.info.version == 3 ? 4 : 2, 0);
+	return true;
+}
+
 bool buildSixteenColourImage(const Game &game, const ImageSpec &spec, const Bytes &palette, int width, int height,
                              Bytes &out, Diag &diag) {
 	if (!spec.codecs.empty())
@@ -171,9 +204,7 @@ bool buildSixteenColourImage(const Game &game, const ImageSpec &spec, const Byte
 	out.assign((size_t)2 + 2 * strips, 0);
 	std::vector<uint8_t> px((size_t)8 * height);
 	for (int s = 0; s < strips; ++s) {
-		for (int y = 0; y < height; ++y)
-			for (int x = 0; x < 8; ++x)
-				px[(size_t)y * 8 + x] = pic.at(8 * s + x, y);
+		stripPixels(pic, s, px);
 		set16(out, (size_t)2 + 2 * s, (uint32_t)std::min<size_t>(out.size(), 0xFFFF));
 		std::string error;
 		if (!encodeSixteenColourStrip(px.data(), height, out, error))

@@ -27,6 +27,12 @@ bool buildImageBlocks(const Game &game, const ImageSpec &spec, const Bytes &pale
 bool buildSixteenColourImage(const Game &game, const ImageSpec &spec, const Bytes &palette, int width, int height,
                              Bytes &out, Diag &diag);
 
+// The room image of a 256-colour game of small headers (version 3 with v3_256colors, version 4),
+// as its BM block holds it: its 32-bit size and strip offsets, the strips in their codecs, and no
+// z-plane.
+bool buildSmallImage(const Game &game, const ImageSpec &spec, const Bytes &palette, int width, int height, Bytes &out,
+                     Diag &diag);
+
 // The room image of the PC-Engine Loom: its tile set, masks (from the first z-plane, if any)
 // and strip streams, and the images of its objects (one picture each, of the room's tiles);
 // the pictures' pixels are palette entries.

@@ -80,7 +80,14 @@ bool Writer::writeBigObjectImage(Emitter &e, const Room &r, const Object &o) {
 	put16(b, (uint16_t)o.y);
 	put16(b, o.width);
 	put16(b, o.height);
-	if (!o.states.empty()) {
+	if (_info.version == 6) {
+		// One hotspot an image: where an actor walking to the object or entering by it stands.
+		put16(b, (uint32_t)std::max(images, 1));
+		for (int i = 0; i < std::max(images, 1); ++i) {
+			put16(b, (uint16_t)(o.walkX - o.x));
+			put16(b, (uint16_t)(o.walkY - o.y));
+		}
+	} else if (!o.states.empty()) {
 		// One hotspot an image, at the image's corner.
 		put16(b, (uint32_t)std::max(images, 1));
 		for (int i = 0; i < std::max(images, 1); ++i)

@@ -90,6 +90,13 @@ bool Writer::writeSmallRoom(Emitter &e, const Room &r) {
 		if (r.palette.present && (!r.paletteFromFile || !buildPCEPalette(r.palette.bytes, clut, error)))
 			return fail(r.palette.line, r.paletteFromFile ? error : "a PC-Engine palette is given by its file");
 		e.block("PA", r.palette.present ? clut : Bytes{0, 0, 0, 0});
+	} else if (r.palette.present && r.paletteFromFile) {
+		// The block counts its entries first: version 3 in colours, version 4 in bytes.
+		Bytes pa;
+		const size_t colours = r.palette.bytes.size() / 3;
+		put16(pa, (uint32_t)(_info.version == 3 ? colours : 3 * colours));
+		append(pa, r.palette.bytes);
+		e.block("PA", pa);
 	} else {
 		e.block("PA", r.palette.present ? r.palette.bytes : defaultPalette());
 	}
@@ -105,7 +112,9 @@ bool Writer::writeSmallRoom(Emitter &e, const Room &r) {
 		e.block("BM", blocks.image);
 	} else if (r.picture.present) {
 		Bytes image;
-		if (!buildSixteenColourImage(_g, r.picture, smallPaletteEntries(r), r.width, r.height, image, _diag))
+		if (sixteenColourRooms()
+		        ? !buildSixteenColourImage(_g, r.picture, smallPaletteEntries(r), r.width, r.height, image, _diag)
+		        : !buildSmallImage(_g, r.picture, smallPaletteEntries(r), r.width, r.height, image, _diag))
 			return false;
 		e.block("BM", image);
 	} else if (!r.image.present && _info.version == 4 && !sixteenColourRooms() && r.width % 8 == 0 && r.width >= 8 &&

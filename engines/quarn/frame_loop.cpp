@@ -248,6 +248,8 @@ void QuarnEngine::quarnLoop(int delta) {
 		towns_markRepaintRects();
 
 	if (_currentRoom) {
+		// The room entered since the last frame is drawn in this one (the effect shows it).
+		const bool entered = _screenEffectDue;
 		walkActors();
 		moveCamera();
 		updateObjectStates();
@@ -262,6 +264,8 @@ void QuarnEngine::quarnLoop(int delta) {
 		handleMouseOver(VAR_EGO != 0xFF && VAR(VAR_EGO) != oldEgo);
 		updatePalette();
 		drawDirtyScreenParts();
+		if (entered)
+			debug(1, "Room %d drawn", _currentRoom);
 		if (_game.version <= 5)
 			playActorSounds();
 	} else {

@@ -364,6 +364,44 @@ end
 	EXPECT_EQ(rows, (std::vector<uint8_t>{0xFF, 0, 0xFF, 0}));
 }
 
+// A 256-colour room of small headers: its 32-bit size and strip offsets, the strips in their codecs
+// and no z-plane (version 3 a 32-bit zero, version 4 a 16-bit one); a palette file's block counts
+// its entries first, version 3 in colours and version 4 in bytes. Version 3's raw strips, which
+// run by columns, are refused.
+TEST(TestGameImages, TheSmallHeader256ColourRoomIsWrittenWithItsSizeOffsetsAndCount) {
+	auto text = [](int version, int codec) {
+		return "game version=" + std::to_string(version) + (version == 3 ? " features=v3_256colors" : "") +
+		       "\npicture q rows{ 0000000000000000 }\nroom 1 width=16 height=1\n  palette file=v5_play/palette.ppm\n"
+		       "  image picture=q codecs=" +
+		       std::to_string(codec) + "\nend\n";
+	};
+	for (int version : {3, 4}) {
+		SCOPED_TRACE(version);
+		Game game;
+		Output out;
+		Diag diag;
+		ASSERT_TRUE(parseDescription(text(version, 24), game, diag, TESTGAME_GAMES_DIR) && writeGame(game, out, diag))
+		    << diag.text();
+		const Bytes bm = payloadOf(out, "room:1/BM");
+		ASSERT_GE(bm.size(), 12u);
+		const uint32_t size = le32(bm, 0), second = le32(bm, 8);
+		EXPECT_EQ(le32(bm, 4), 12u) << "the first strip follows the size and two offsets";
+		ASSERT_TRUE(second > 12 && second < size);
+		EXPECT_EQ(bm[12], 24);
+		EXPECT_EQ(bm[second], 24);
+		EXPECT_EQ(Bytes(bm.begin() + size, bm.end()), Bytes(version == 3 ? 4 : 2, 0)) << "no z-plane";
+		const Bytes pa = payloadOf(out, "room:1/PA");
+		ASSERT_GE(pa.size(), 2u);
+		const uint32_t entries = (uint32_t)(pa.size() - 2) / 3;
+		EXPECT_EQ(le16(pa, 0), version == 3 ? entries : 3 * entries);
+	}
+	Game game;
+	Output out;
+	Diag diag;
+	EXPECT_FALSE(parseDescription(text(3, 1), game, diag, TESTGAME_GAMES_DIR) && writeGame(game, out, diag));
+	EXPECT_NE(diag.message.find("codec 1"), std::string::npos) << diag.text();
+}
+
 // The PC-Engine room of tiles: the tile set with its repeats and absent planes, the strip's
 // prefix codes and packed sub-palettes, the masks as fills and their numbers; and what the
 // writer refuses.
@@ -842,8 +880,11 @@ TEST(TestGameDescription, RefusesPicturesItCannotEncode) {
 	    {room + "room 1 width=8 height=1\n object 3 width=8 height=8\n  state 1 picture=q codecs=1\nend\n", 6,
 	     "taller than its room"},
 	    {room + "room 1\n object 3 x=4 width=8 height=1\n  state 1 picture=q codecs=1\nend\n", 5, "8-pixel grid"},
-	    {"game version=4\npicture q rows{ 01234567 }\nroom 1 width=8 height=1\n  image picture=q codecs=1\nend\n", 4,
+	    {"game version=3\npicture q rows{ 01234567 }\nroom 1 width=8 height=1\n  image picture=q codecs=1\nend\n", 4,
 	     "versions 1, 2, 5 and 6"},
+	    {"game version=4\npicture q rows{ 01234567 }\nroom 1 width=8 height=1\n  image picture=q codecs=1 "
+	     "zplanes=q\nend\n",
+	     4, "without z-planes"},
 	    {ega + "  image picture=q\nend\n", 0, ""},
 	    {ega + "  image picture=q codecs=10\nend\n", 4, "give no codecs"},
 	    {ega + "  image picture=q zplanes=q,q,q,q\nend\n", 4, "at most 3 z-planes"},

@@ -1,6 +1,6 @@
 // The example games stand for games detection knows: a real engine finds their detection file and
 // takes them as the version they are written in; and the real program, given each as a user gives
-// it a game, starts it and enters its room.
+// it a game, starts it, enters its room and draws its first frame.
 
 #include "common/fs.h"
 #include "engines/quarn/detection/detection_internal.h"
@@ -109,8 +109,9 @@ TEST(QuarnExampleGames, TheTwoRoomGameKeepsItsCount) {
 // yet: the versions below 5 run the version-5 table until theirs are built.
 struct ExampleRow {
 	const char *example;
-	const char *target;  // the one of the variant the example is written as
-	const char *reaches; // "" the entry's stopObjectCode; else the byte of its first unbuilt instruction
+	const char *target;     // the one of the variant the example is written as
+	const char *reaches;    // "" the entry's stopObjectCode; else the byte of its first unbuilt instruction
+	bool drawsFrame = true; // false: the boot script never yields, so no frame comes
 };
 
 void PrintTo(const ExampleRow &row, std::ostream *os) {
@@ -118,51 +119,58 @@ void PrintTo(const ExampleRow &row, std::ostream *os) {
 }
 
 const ExampleRow kExampleRows[] = {
-    {"costume_forms_v2.txt", "maniac-v2", ""}, // a version-2 costume in a room from pictures
-    {"costume_forms_v5.txt", "monkey", ""},    // the costumes' beach
-    {"costume_forms_v6.txt", "tentacle", ""},  // the same in version 6
-    {"he60_akos.txt", "puttputt", ""},         // AKOS costumes of each codec
-    {"he60_minimal.txt", "puttputt", ""},      // its entry opens a file that is not there
-    {"he60_rectangles.txt", "puttputt", ""},   // a screen rectangle packed and painted back
-    {"he70_room.txt", "puttmoon-win", ""},     // the Windows release's HE 70 target: its room image
-    {"he70_akos.txt", "puttmoon-win", ""},     // AKOS costumes under a room's colour remap
-    {"loom_drafts.txt", "loom-vga", ""},       // the drafts that Ctrl+D shows
-    {"pce_loom.txt", "loom-pce", ""},          // the PC-Engine room of tiles
-    {"v0_walk.txt", "maniac-c64", ""},         // three walk boxes in a row
-    {"v1_classic.txt", "zak-v1", ""},          // the classic index of Zak McKracken
-    {"v1_maniac.txt", "maniac-v1", ""},        // and of Maniac Mansion
-    {"v1_pictures.txt", "maniac-v1", ""},      // a room of cells and an object from pictures
-    {"v2_enhanced.txt", "maniac-v2", "2C"},    // assignVarByte: the version-2 table
-    {"v2_pictures.txt", "maniac-v2", ""},      // a room and an object from pictures
-    {"v3_256colors.txt", "indy3-vga", ""},     // small headers
-    {"v3_old.txt", "loom-ega", ""},            // the old bundle
-    {"v4_minimal.txt", "monkey-ega", "5C"},    // oldRoomEffect: the version-4 table
-    {"v5_minimal.txt", "monkey", ""},          // one room
-    {"v5_play.txt", "monkey", ""},             // the playable game's beach
-    {"v5_banner.txt", "monkey", ""},           // the same with its own banners and the 5x8 font
-    {"v5_spinning_boot.txt", "monkey", ""},    // its boot script spins after the room
-    {"v5_two_rooms.txt", "monkey", ""},        // the entry starts the boot script again
-    {"v5_verbs.txt", "monkey", ""},            // the verb interface
-    {"v6_array.txt", "tentacle", ""},          // the entry starts the boot script again
-    {"v6_print.txt", "tentacle", ""},          // the charset and a printed line
-    {"v6_room.txt", "tentacle", ""},           // a room twice the screen wide
-    {"v6_verbs.txt", "tentacle", ""},          // the verb interface
+    {"costume_forms_v2.txt", "maniac-v2", ""},     // a version-2 costume in a room from pictures
+    {"costume_forms_v5.txt", "monkey", ""},        // the costumes' beach
+    {"costume_forms_v6.txt", "tentacle", ""},      // the same in version 6
+    {"he60_akos.txt", "puttputt", ""},             // AKOS costumes of each codec
+    {"he60_minimal.txt", "puttputt", ""},          // its entry opens a file that is not there
+    {"he60_play.txt", "puttputt", ""},             // the playable HE 60 game: AKOS ego, a digital sound
+    {"he60_rectangles.txt", "puttputt", ""},       // a screen rectangle packed and painted back
+    {"he70_room.txt", "puttmoon-win", ""},         // the Windows release's HE 70 target: its room image
+    {"he70_akos.txt", "puttmoon-win", ""},         // AKOS costumes under a room's colour remap
+    {"loom_drafts.txt", "loom-vga", ""},           // the drafts that Ctrl+D shows
+    {"pce_loom.txt", "loom-pce", ""},              // the PC-Engine room of tiles
+    {"v0_walk.txt", "maniac-c64", ""},             // three walk boxes in a row
+    {"v1_classic.txt", "zak-v1", ""},              // the classic index of Zak McKracken
+    {"v1_maniac.txt", "maniac-v1", ""},            // and of Maniac Mansion
+    {"v1_pictures.txt", "maniac-v1", ""},          // a room of cells and an object from pictures
+    {"v2_enhanced.txt", "maniac-v2", "2C"},        // assignVarByte: the version-2 table
+    {"v2_pictures.txt", "maniac-v2", ""},          // a room and an object from pictures
+    {"v3_256colors.txt", "indy3-vga", ""},         // small headers
+    {"v3_old.txt", "loom-ega", ""},                // the old bundle
+    {"v4_minimal.txt", "monkey-ega", "5C"},        // oldRoomEffect: the version-4 table
+    {"v5_minimal.txt", "monkey", ""},              // one room
+    {"v5_play.txt", "monkey", ""},                 // the playable game's beach
+    {"v5_banner.txt", "monkey", ""},               // the same with its own banners and the 5x8 font
+    {"v5_spinning_boot.txt", "monkey", "", false}, // its boot script spins after the room
+    {"v5_two_rooms.txt", "monkey", ""},            // the entry starts the boot script again
+    {"v5_verbs.txt", "monkey", ""},                // the verb interface
+    {"v6_array.txt", "tentacle", ""},              // the entry starts the boot script again
+    {"v6_play.txt", "tentacle", ""},               // the playable version-6 game
+    {"v6_print.txt", "tentacle", ""},              // the charset and a printed line
+    {"v6_room.txt", "tentacle", ""},               // a room twice the screen wide
+    {"v6_verbs.txt", "tentacle", ""},              // the verb interface
 };
 
 class EachExampleGame : public QuarnTest::UserProgram, public testing::WithParamInterface<ExampleRow> {};
 
-TEST_P(EachExampleGame, IsAddedStartedAndItsRoomEntered) {
+TEST_P(EachExampleGame, IsAddedStartedAndItsFirstFrameDrawn) {
 	const ExampleRow &row = GetParam();
 	const std::vector<std::string> targets = writeAndAdd(std::string(QUARN_TESTGAME_GAMES_DIR) + "/" + row.example);
 	ASSERT_NE(std::find(targets.begin(), targets.end(), row.target), targets.end())
 	    << "--add made no target " << row.target;
-	const std::string entry = "^Script 10002, offset 0x[0-9a-f]+: \\[";
-	const std::regex stop(*row.reaches ? entry + row.reaches + "\\]"
-	                                   : entry + "[0-9A-F]+\\] o[56]_stopObjectCode\\(\\)$");
+	const std::string entry = "(^|\n)Script 10002, offset 0x[0-9a-f]+: \\[";
+	const std::regex reached(*row.reaches ? entry + row.reaches + "\\]"
+	                                      : entry + "[0-9A-F]+\\] o[56]_stopObjectCode\\(\\)\n");
+	// The stop is a quit event: it comes once the frame that shows the room is drawn, so that a
+	// fault drawing it ends the program with its error instead.
+	const std::regex drawn(row.drawsFrame ? "^Room [0-9]+ drawn$" : "^Script 10002, offset 0x[0-9a-f]+: \\[");
 	bool stopped = false;
-	const StartupTest::ChildResult r = run({"--debuglevel=1", "--debugflags=OPCODES", row.target}, &stop, &stopped);
+	const StartupTest::ChildResult r = run({"--debuglevel=1", "--debugflags=OPCODES", row.target}, &drawn, &stopped);
+	EXPECT_TRUE(std::regex_search(r.out, reached)) << tail(r.out);
 	EXPECT_TRUE(stopped) << tail(r.out);
 	EXPECT_EQ(r.out.find("Error running game"), std::string::npos);
+	EXPECT_EQ(r.status, 0) << tail(r.out);
 }
 
 // A copy indexed with HE 70's directories is offered only to the variant whose reader knows them:

@@ -18,8 +18,8 @@ namespace QuarnTest {
 class WrittenGame {
 public:
 	// Writes the description; ok() tells whether the writer accepted it. The picture files it
-	// names are read from folder (none without one).
-	explicit WrittenGame(const std::string &description, const std::string &folder = "") {
+	// names are read from folder (the example games' by default).
+	explicit WrittenGame(const std::string &description, const std::string &folder = QUARN_TESTGAME_GAMES_DIR) {
 		char dirTemplate[] = "/tmp/quarn-resources-XXXXXX";
 		const char *made = mkdtemp(dirTemplate);
 		_dir = made ? made : "";

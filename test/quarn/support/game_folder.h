@@ -14,9 +14,9 @@ namespace QuarnTest {
 
 // The folder (under /tmp, named from prefix) that holds the game's files; empty when the
 // writer refuses the description, with its message in *error. The picture files that the
-// description names are read from pictures (none without one).
+// description names are read from pictures (the example games' folder by default).
 std::string writeGameFolder(const std::string &description, const char *prefix, std::string *error = nullptr,
-                            const std::string &pictures = "");
+                            const std::string &pictures = QUARN_TESTGAME_GAMES_DIR);
 
 // A fresh folder under /tmp (named from prefix) holding the home and XDG folders that a run of
 // the program is given: home, config, data and cache; empty when it cannot be made.
