@@ -11,6 +11,7 @@
 #include "common/hash-str.h"
 #include "common/hashmap.h"
 #include "common/md5.h"
+#include "common/memstream.h"
 #include "common/ptr.h"
 #include "common/searchman.h"
 #include "common/textconsole.h"
@@ -33,6 +34,7 @@ struct DetectorDesc {
 	Common::String md5;
 	const MD5Entry *md5Entry = nullptr;
 	bool unusable = false; // unreadable, empty or not a regular file: warned once, never matched
+	bool listed = false;   // one of the folder's own files, not of a Macintosh folder in it
 };
 
 typedef Common::HashMap<Common::String, DetectorDesc, Common::IgnoreCase_Hash, Common::IgnoreCase_EqualTo> DescMap;
@@ -41,7 +43,7 @@ bool equalsIgnoreCase(const char *a, const char *b) {
 	return a && b && Common::stricmp(a, b) == 0;
 }
 
-void composeFileMap(DescMap &map, const Common::FSList &fslist, int depth) {
+void composeFileMap(DescMap &map, const Common::FSList &fslist, int depth, bool listed) {
 	if (depth <= 0 || fslist.empty())
 		return;
 	for (const Common::FSNode &node : fslist) {
@@ -51,13 +53,14 @@ void composeFileMap(DescMap &map, const Common::FSList &fslist, int depth) {
 				if (name.matchString(*pat, true)) {
 					Common::FSList children;
 					if (node.getChildren(children, Common::FSNode::kListAll, true))
-						composeFileMap(map, children, depth - 1);
+						composeFileMap(map, children, depth - 1, false);
 					break;
 				}
 			}
 		} else {
 			DetectorDesc d;
 			d.node = node;
+			d.listed = listed;
 			map[name] = d;
 		}
 	}
@@ -294,16 +297,23 @@ void appendOnce(Common::String &codes, const char *code) {
 	codes += code;
 }
 
-// The codes without the given one.
+// The codes without the given one; the codes themselves when they do not hold it.
 Common::String removeCode(const Common::String &codes, const char *code) {
 	const size_t n = strlen(code);
+	const char *const s = codes.c_str();
 	Common::String out;
+	size_t kept = 0; // where the codes not yet copied begin
 	for (size_t i = 0; i < codes.size();) {
 		const size_t len = (byte)codes[i] >= 0xC0 && i + 1 < codes.size() ? 2 : 1;
-		if (!(len == n && !memcmp(codes.c_str() + i, code, n)))
-			out += Common::String(codes.c_str() + i, len);
+		if (len == n && !memcmp(s + i, code, n)) {
+			out.append(s + kept, s + i);
+			kept = i + len;
+		}
 		i += len;
 	}
+	if (kept == 0)
+		return codes;
+	out.append(s + kept, s + codes.size());
 	return out;
 }
 
@@ -313,6 +323,88 @@ struct DetectionState {
 	DetectorResultList &results;
 	DetectionNotes *notes;
 	DescMap map;
+};
+
+// The files beside a detection file, served to the disk-image and ROM readers from the listing
+// detection was given: a search-path directory would list the folder again, and look at each
+// of its files, for every image opened.
+class ListedFolder : public Common::Archive {
+public:
+	// With whole set, a file read once at its size comes in one read rather than in the
+	// reader's small pieces.
+	ListedFolder(const Common::FSList &fslist, const Common::FSNode &file, bool whole) : _whole(whole) {
+		const Common::Path folder = file.getPath().getParent();
+		for (const Common::FSNode &node : fslist) {
+			if (!node.isDirectory() && node.getPath().getParent() == folder)
+				_files.push_back(&node);
+		}
+	}
+
+	bool hasFile(const Common::Path &path) const override { return find(path) != nullptr; }
+	int listMembers(Common::ArchiveMemberList &list) const override {
+		for (const Common::FSNode *node : _files)
+			list.push_back(Common::ArchiveMemberPtr(new Common::FSNode(*node)));
+		return (int)_files.size();
+	}
+	const Common::ArchiveMemberPtr getMember(const Common::Path &path) const override {
+		const Common::FSNode *node = find(path);
+		return node ? Common::ArchiveMemberPtr(new Common::FSNode(*node)) : Common::ArchiveMemberPtr();
+	}
+	Common::SeekableReadStream *createReadStreamForMember(const Common::Path &path) const override {
+		const Common::FSNode *node = find(path);
+		Common::SeekableReadStream *file = node ? node->createReadStream() : nullptr;
+		return file && _whole ? readWhole(file) : file;
+	}
+
+private:
+	// Names match as a folder's cache matches them: whatever their case, in their Macintosh
+	// forms too; of names that clash, the first listed.
+	const Common::FSNode *find(const Common::Path &path) const {
+		for (const Common::FSNode *node : _files) {
+			if (Common::Path().join(node->getName()).equalsIgnoreCaseAndMac(path))
+				return node;
+		}
+		return nullptr;
+	}
+
+	// The file's bytes in memory, or the file itself, at its start, when it is larger than a
+	// ROM may be or does not read whole: its reader then meets the size or the error itself.
+	static Common::SeekableReadStream *readWhole(Common::SeekableReadStream *file) {
+		const int64 size = file->size();
+		if (size <= 0 || size > kMaxWholeBytes)
+			return file;
+		byte *bytes = (byte *)malloc((size_t)size);
+		if (bytes && file->read(bytes, (uint32)size) == (uint32)size) {
+			delete file;
+			return new Common::MemoryReadStream(bytes, (uint32)size, DisposeAfterUse::YES);
+		}
+		free(bytes);
+		file->clearErr();
+		file->seek(0);
+		return file;
+	}
+
+	static const int64 kMaxWholeBytes = 4 * 1024 * 1024; // the largest ROM the reader hashes
+
+	Common::Array<const Common::FSNode *> _files;
+	bool _whole;
+};
+
+// The folder of a detection file on the search path while its reader opens it. A file of a
+// Macintosh folder inside the one listed has no listing of its own: its folder is looked at.
+class ReaderFolder {
+public:
+	ReaderFolder(const DetectionState &st, const DetectorDesc &d, bool whole) : _listed(st.fslist, d.node, whole) {
+		if (d.listed)
+			SearchMan.add(kName, &_listed, 0, false);
+		else
+			SearchMan.addDirectory(kName, d.node.getParent(), 0, 1, false);
+	}
+	~ReaderFolder() { SearchMan.remove(kName); }
+
+private:
+	static constexpr const char *kName = "tmpDiskImgDir";
+	ListedFolder _listed;
 };
 
 // The whole of a built index file, or null when it does not read back whole.
@@ -328,7 +420,8 @@ Common::SeekableReadStream *readBuiltIndex(BaseQuarnFile &file) {
 
 // The index extracted from a pair of disk images, whose checksum identifies the release; null
 // when the images cannot be read (the reader has said why).
-Common::SeekableReadStream *openDiskImageIndex(const PatternEntry &gfp, const DetectorDesc &d) {
+Common::SeekableReadStream *openDiskImageIndex(const DetectionState &st, const PatternEntry &gfp,
+                                               const DetectorDesc &d) {
 	const Common::String name = d.node.getName();
 	Common::String second = name;
 	for (uint i = 0; i < second.size(); ++i) {
@@ -344,7 +437,7 @@ Common::SeekableReadStream *openDiskImageIndex(const PatternEntry &gfp, const De
 	game.platform = gfp.platform;
 	game.features = !strcmp(gfp.pattern, "maniacdemo.d64") ? GF_DEMO : 0;
 
-	SearchMan.addDirectory("tmpDiskImgDir", d.node.getParent(), 0, 1, false);
+	const ReaderFolder folder(st, d, false);
 	QuarnDiskImage image(name.c_str(), second.c_str(), game, QuarnDiskImage::kIndexOnly);
 	Common::SeekableReadStream *index = nullptr;
 	if (image.open(Common::Path(name)) && image.openSubFile(Common::Path("00.LFL"))) {
@@ -352,15 +445,15 @@ Common::SeekableReadStream *openDiskImageIndex(const PatternEntry &gfp, const De
 		index = readBuiltIndex(image);
 	}
 	debugChannel(2, Common::kDebugGlobalDetection, "Falling back to disk-based detection");
-	SearchMan.remove("tmpDiskImgDir");
 	return index;
 }
 
 // The index built from an NES ROM, whose checksum identifies the release. Null with refused
 // unset when the ROM is known but its tables are not, so that the release is still offered.
-Common::SeekableReadStream *openROMIndex(const DetectorDesc &d, bool &refused) {
+Common::SeekableReadStream *openROMIndex(const DetectionState &st, const DetectorDesc &d, bool &refused) {
 	const Common::String name = d.node.getName();
-	SearchMan.addDirectory("tmpDiskImgDir", d.node.getParent(), 0, 1, false);
+	// The ROM is hashed whole.
+	const ReaderFolder folder(st, d, true);
 	QuarnNESFile rom;
 	Common::SeekableReadStream *index = nullptr;
 	refused = !rom.open(Common::Path(name));
@@ -372,7 +465,6 @@ Common::SeekableReadStream *openROMIndex(const DetectorDesc &d, bool &refused) {
 		refused = !index;
 	}
 	debugChannel(2, Common::kDebugGlobalDetection, "Falling back to disk-based detection");
-	SearchMan.remove("tmpDiskImgDir");
 	return index;
 }
 
@@ -395,8 +487,8 @@ bool checksumStep(DetectionState &st, const PatternEntry &gfp, const Common::Str
 	const bool diskImage = endsWithIgnoreCase(file, ".d64") || endsWithIgnoreCase(file, ".dsk");
 	const bool rom = endsWithIgnoreCase(file, ".prg");
 	bool refused = false;
-	Common::ScopedPtr<Common::SeekableReadStream> stream(rom         ? openROMIndex(d, refused)
-	                                                     : diskImage ? openDiskImageIndex(gfp, d)
+	Common::ScopedPtr<Common::SeekableReadStream> stream(rom         ? openROMIndex(st, d, refused)
+	                                                     : diskImage ? openDiskImageIndex(st, gfp, d)
 	                                                                 : d.node.createReadStream());
 	if (rom && refused)
 		return skipFile(st, d, Common::String::format("the NES ROM image '%s' cannot be read", path.c_str()));
@@ -652,7 +744,7 @@ private:
 void detectGames(const Common::FSList &fslist, DetectorResultList &results, const char *gameid, const MD5Table &table,
                  DetectionNotes *notes) {
 	DetectionState st{fslist, table, results, notes, DescMap()};
-	composeFileMap(st.map, fslist, 3);
+	composeFileMap(st.map, fslist, 3, true);
 	if (st.map.empty())
 		return;
 
@@ -662,7 +754,7 @@ void detectGames(const Common::FSList &fslist, DetectorResultList &results, cons
 			continue;
 		const RowName &row = rowName(*gfp);
 		Common::Platform plat = gfp->platform;
-		const bool rebelMac = equalsIgnoreCase(gfp->gameid, "rebel1") && plat == Common::kPlatformMacintosh;
+		const bool rebelMac = plat == Common::kPlatformMacintosh && equalsIgnoreCase(gfp->gameid, "rebel1");
 		if (!present.mayHold(row.hashes[0]) && !present.mayHold(row.hashes[1]) &&
 		    !(rebelMac && present.mayHold(row.hashes[2])))
 			continue;

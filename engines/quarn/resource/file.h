@@ -209,8 +209,10 @@ private:
 	int _numGlobalObjects = 0, _numRooms = 0, _numCostumes = 0, _numScripts = 0, _numSounds = 0;
 	const int *_resourcesPerFile = nullptr;
 	byte _roomDisks[59] = {}, _roomTracks[59] = {}, _roomSectors[59] = {};
-	// The bytes of disks 1 and 2 once read; null until then.
+	// The bytes of disks 1 and 2 once read, from the disk's offset _diskStarts on; null until
+	// then. The disk ends at _diskSizes.
 	byte *_diskBytes[2] = {};
+	uint32 _diskStarts[2] = {};
 	uint32 _diskSizes[2] = {};
 };
 

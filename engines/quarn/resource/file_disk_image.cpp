@@ -41,6 +41,47 @@ const uint32 kMaxExtracted = kC64Tracks * 21 * kSectorSize;
 // file is never reached, so it is not read.
 const int64 kMaxDiskBytes = 512 * 1024;
 
+// The kept part of a disk at its place on the disk, which ends with the part. What lies before
+// the part reads as zeros: the index-only reader never looks there, and it need not be held.
+class DiskPartStream : public Common::SeekableReadStream {
+public:
+	DiskPartStream(const byte *part, uint32 start, uint32 end) : _part(part), _start(start), _end(end) {}
+
+	uint32 read(void *dataPtr, uint32 dataSize) override {
+		if (!dataPtr)
+			return 0;
+		uint32 n = _end - _pos;
+		if (dataSize > n)
+			_eos = true;
+		else
+			n = dataSize;
+		byte *out = (byte *)dataPtr;
+		const uint32 zeros = _pos < _start ? std::min(n, _start - _pos) : 0;
+		memset(out, 0, zeros);
+		if (n > zeros)
+			memcpy(out + zeros, _part + (_pos + zeros - _start), n - zeros);
+		_pos += n;
+		return n;
+	}
+	bool eos() const override { return _eos; }
+	void clearErr() override { _eos = false; }
+	int64 pos() const override { return _pos; }
+	int64 size() const override { return _end; }
+	// As a memory stream: a target outside the disk puts the stream at its end.
+	bool seek(int64 offset, int whence = SEEK_SET) override {
+		const int64 target = seekTarget(offset, whence, 0, _pos, _end);
+		_pos = target < 0 || target > (int64)_end ? _end : (uint32)target;
+		_eos = false;
+		return true;
+	}
+
+private:
+	const byte *_part;
+	const uint32 _start, _end;
+	uint32 _pos = 0;
+	bool _eos = false;
+};
+
 int diskNumber(int d) {
 	if (d == 1 || d == '1')
 		return 1;
@@ -112,16 +153,14 @@ bool QuarnDiskImage::readDisk(int disk, const Common::String &name, int64 from, 
 		return false;
 	const int64 size = file->size();
 	const uint32 n = size < 0 ? 0 : (uint32)(size < kMaxDiskBytes ? size : kMaxDiskBytes);
-	// The part read ends the kept bytes: every check of the index-only reader then finds the
-	// ends it would find in the whole file. What lies before the part is zeros, never reached.
+	// The part read ends the disk: every check of the index-only reader then finds the ends it
+	// would find in the whole file. Only the part is kept.
 	const uint32 end = (uint32)std::min<int64>(n, from + length);
 	const uint32 start = (uint32)std::min<int64>(end, from);
 	const uint32 wanted = end - start;
-	byte *bytes = (byte *)malloc(end ? end : 1);
-	if (bytes)
-		memset(bytes, 0, start);
+	byte *bytes = (byte *)malloc(wanted ? wanted : 1);
 	const bool ok = size >= 0 && bytes &&
-	                (wanted == 0 || ((start == 0 || file->seek(start)) && file->read(bytes + start, wanted) == wanted));
+	                (wanted == 0 || ((start == 0 || file->seek(start)) && file->read(bytes, wanted) == wanted));
 	delete file;
 	if (!ok) {
 		free(bytes);
@@ -129,6 +168,7 @@ bool QuarnDiskImage::readDisk(int disk, const Common::String &name, int64 from, 
 		return false;
 	}
 	_diskBytes[disk - 1] = bytes;
+	_diskStarts[disk - 1] = start;
 	_diskSizes[disk - 1] = end;
 	return true;
 }
@@ -156,7 +196,11 @@ bool QuarnDiskImage::openDisk(int d) {
 		warning("QuarnDiskImage::open(): cannot open disk (%d)", disk);
 		return false;
 	}
-	_baseStream = new Common::MemoryReadStream(_diskBytes[disk - 1], _diskSizes[disk - 1]);
+	const int i = disk - 1;
+	if (_diskStarts[i])
+		_baseStream = new DiskPartStream(_diskBytes[i], _diskStarts[i], _diskSizes[i]);
+	else
+		_baseStream = new Common::MemoryReadStream(_diskBytes[i], _diskSizes[i]);
 	_openedDisk = disk;
 	_fileName = name;
 	return true;

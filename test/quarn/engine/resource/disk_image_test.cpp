@@ -234,6 +234,28 @@ TEST(QuarnDiskImage, DetectionFindsThePairsAndSkipsAStrayDiskOne) {
 	                                            "/maniac1.d64' cannot be read, skipped"));
 }
 
+// Disk 2 is looked up in the folder as the engine looks it up: whatever its case. Files of the
+// same name elsewhere in the list are not the pair's.
+TEST(QuarnDiskImage, DetectionFindsDiskTwoWhateverItsCase) {
+	WrittenGame game(diskGame(kLayouts[1].head));
+	ASSERT_TRUE(game.ok()) << game.error();
+	Harness h;
+	std::filesystem::rename(game.dir() + "/maniac2.dsk", game.dir() + "/MANIAC2.DSK");
+	EXPECT_THAT(detectIn(game.dir()), testing::ElementsAre("maniac/Apple II/2gs"));
+
+	WrittenGame other(diskGame(kLayouts[1].head));
+	ASSERT_TRUE(other.ok()) << other.error();
+	std::filesystem::remove(game.dir() + "/MANIAC2.DSK");
+	Common::FSList files;
+	ASSERT_TRUE(Common::FSNode(Common::Path(game.dir().c_str())).getChildren(files, Common::FSNode::kListAll, true));
+	files.push_back(Common::FSNode(Common::Path((other.dir() + "/maniac2.dsk").c_str())));
+	Quarn::DetectorResultList results;
+	Quarn::detectGames(files, results, nullptr, Quarn::md5Table, nullptr);
+	EXPECT_TRUE(results.empty());
+	EXPECT_THAT(h.warnings(), testing::Contains("QUARN detector: the disk images of '" + game.dir() +
+	                                            "/maniac1.dsk' cannot be read, skipped"));
+}
+
 // Detection reads every image file of a folder once, in one read; an image pair that the engine
 // reopens for each room is read from its files only the first time.
 TEST(QuarnDiskImage, EachImageFileIsReadOnce) {

@@ -2,6 +2,7 @@
 // tests install as the reader's known ROM: the index and room files it builds, the checksum
 // gate, detection, a game started from the ROM, and one damaged copy for each fault refused.
 #include "../resource_game.h"
+#include "backends/fs/posix/posix-fs-factory.h"
 #include "common/fs.h"
 #include "common/md5.h"
 #include "common/memstream.h"
@@ -11,6 +12,7 @@
 #include "engines/quarn/resource/resource.h"
 #include "installed_rom.h"
 #include "nes_rom.h"
+#include "support/counting_fs.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -376,6 +378,29 @@ TEST(QuarnNESFile, DetectionChecksumsTheBuiltIndex) {
 	EXPECT_THAT(detectIn(game.dir(), table), testing::IsEmpty());
 	EXPECT_THAT(h.warnings(), testing::Contains("QUARN detector: the NES ROM image '" + game.dir() + "/" + kROMName +
 	                                            "' cannot be read, skipped"));
+}
+
+// Detection opens the ROM once and reads it in one read, whether it knows the ROM and builds
+// the index from it or hashes an unknown one only.
+TEST(QuarnNESFile, DetectionReadsTheROMOnceInOneRead) {
+	WrittenGame game(nesGame());
+	ASSERT_TRUE(game.ok()) << game.error();
+	Harness h;
+	const std::string path = game.dir() + "/" + kROMName;
+	const Quarn::MD5Entry row = {game.out.indexMd5.c_str(), "maniac", "NES", "", 2082, Common::kLangEnglishUS,
+	                             Common::kPlatformNES};
+	const Quarn::MD5Table table = {&row, 1};
+	for (const bool known : {true, false}) {
+		SCOPED_TRACE(known ? "known" : "unknown");
+		std::unique_ptr<InstalledROM> installed(known ? new InstalledROM(game.out) : nullptr);
+		TestSupport::CountingFs counts;
+		TestSupport::CountingFsSystem system(counts, new POSIXFilesystemFactory());
+		EXPECT_EQ(detectIn(game.dir(), table).size(), known ? 1u : 0u);
+		const TestSupport::FileCounts c = counts.of(path);
+		EXPECT_EQ(c.opens, 1);
+		EXPECT_EQ(c.reads, 1);
+		EXPECT_EQ(c.bytes, std::filesystem::file_size(path));
+	}
 }
 
 TEST(QuarnNESFile, AGameStartsFromItsROM) {
