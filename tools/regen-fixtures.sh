@@ -68,6 +68,7 @@ sh test/quarn/games/v5_play/make_pictures.sh
 cp $fx/graphics/fonts/5x8-ISO8859-1.bdf test/quarn/games/mac_font.bdf
 sh $fx/quarn/v5_play/regen.sh
 sh $fx/quarn/v5_banner/regen.sh
+sh $fx/quarn/v5_amiga/regen.sh
 sh $fx/quarn/pce_loom/regen.sh
 sh $fx/quarn/nes_maniac/regen.sh
 sh $fx/quarn/loom_drafts/regen.sh

@@ -15,11 +15,16 @@ const Picture *findPicture(const std::map<std::string, Picture> &pictures, const
 
 } // namespace
 
-void byleRle(const Picture &p, int shift, int mask, Bytes &out) {
+void byleRle(const Picture &p, int shift, int mask, Bytes &out, bool rows) {
 	std::vector<uint8_t> s;
-	for (int x = 0; x < p.width; ++x)
+	if (rows)
 		for (int y = 0; y < p.height; ++y)
-			s.push_back(p.at(x, y));
+			for (int x = 0; x < p.width; ++x)
+				s.push_back(p.at(x, y));
+	else
+		for (int x = 0; x < p.width; ++x)
+			for (int y = 0; y < p.height; ++y)
+				s.push_back(p.at(x, y));
 	for (size_t i = 0; i < s.size();) {
 		size_t n = 1;
 		while (i + n < s.size() && s[i + n] == s[i] && n < 255)
@@ -241,7 +246,7 @@ void pcePackedColours(const std::vector<int> &colours, Bytes &out) {
 } // namespace
 
 bool encodeCostume(const CostumeSpec &spec, const std::map<std::string, Picture> &pictures, int version, bool pce,
-                   bool oldBundle, Bytes &out, CostumeLayout &layout, Diag &diag) {
+                   bool oldBundle, Bytes &out, CostumeLayout &layout, Diag &diag, bool amigaRows) {
 	int format = spec.format & 0x7F;
 	const bool twoBit = format == 0x57;
 	if (twoBit != (version == 1))
@@ -397,7 +402,7 @@ bool encodeCostume(const CostumeSpec &spec, const std::map<std::string, Picture>
 				c.push_back(0xFF);
 				c.push_back(0xFF);
 			}
-			byleRle(*pic, shift, mask, c);
+			byleRle(*pic, shift, mask, c, amigaRows);
 		}
 		if (c.size() - origin > 0xFFFF)
 			return diag.fail(cel.line, "the costume passes the 64 KiB its offsets reach");

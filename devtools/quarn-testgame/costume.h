@@ -15,13 +15,15 @@ struct CostumeLayout {
 };
 
 // Column by column, top to bottom, runs crossing column ends; a length of 0 takes the next byte.
-void byleRle(const Picture &p, int shift, int mask, Bytes &out);
+// rows: the runs go row by row (the Amiga version-5 costumes), not column by column.
+void byleRle(const Picture &p, int shift, int mask, Bytes &out, bool rows = false);
 
 // The costume's block payload (after the 8-byte header) for a game of this version; pce: the
 // PC-Engine Loom's form, of 16 x 16 planar tiles and packed colours; oldBundle: the game's files
-// are the old bundle's (versions 1, 2 and the old version 3).
+// are the old bundle's (versions 1, 2 and the old version 3); amigaRows: the Amiga version-5 form,
+// whose cels' runs go row by row.
 bool encodeCostume(const CostumeSpec &spec, const std::map<std::string, Picture> &pictures, int version, bool pce,
-                   bool oldBundle, Bytes &out, CostumeLayout &layout, Diag &diag);
+                   bool oldBundle, Bytes &out, CostumeLayout &layout, Diag &diag, bool amigaRows = false);
 
 // The charset's resource payload: after the block header in versions 5 and 6, the whole charset
 // file's resource in version 4.

@@ -40,6 +40,12 @@ bool picturePixels(const Game &game, const std::string &name, const Bytes &palet
 	return true;
 }
 
+// The Amiga releases of version 4 and later draw a codec-10 strip's colour n as palette entry
+// n + 16: their 16-colour strips hold the room's colours 16 to 31 less 16.
+int amigaPaletteOffset(const Game &game, int codec) {
+	return codec == 10 && game.info.platform == "amiga" && game.info.version >= 4 ? 16 : 0;
+}
+
 bool buildSmap(const Game &game, const ImageSpec &spec, const Picture &pic, const std::string &path, Bytes &smap,
                Diag &diag) {
 	int strips = pic.width / 8, h = pic.height;
@@ -49,6 +55,15 @@ bool buildSmap(const Game &game, const ImageSpec &spec, const Picture &pic, cons
 		stripPixels(pic, s, px);
 		int codec = spec.codecs[s % spec.codecs.size()];
 		std::string error;
+		if (const int offset = amigaPaletteOffset(game, codec))
+			for (size_t i = 0; i < px.size(); ++i) {
+				if (px[i] < offset || px[i] >= offset + 16)
+					return diag.fail(spec.line, "strip " + std::to_string(s) + " of '" + spec.picture + "': colour " +
+					                                std::to_string(px[i]) + " at " + std::to_string(i % 8) + "," +
+					                                std::to_string(i / 8) +
+					                                " is not one of the Amiga's room colours, 16 to 31");
+				px[i] = (uint8_t)(px[i] - offset);
+			}
 		if (!encodeStrip(codec, px.data(), h, data[s], error))
 			return diag.fail(spec.line, "strip " + std::to_string(s) + " of '" + spec.picture + "': " + error);
 	}

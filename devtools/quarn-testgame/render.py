@@ -622,6 +622,19 @@ def codec_answers_transparent(codec):
     return codec_checks_transparency(codec) and codec != 149
 
 
+def palette_offset(desc, codec):
+    """What the engine adds to a strip's colour: 16 for codec 10 on the Amiga from version 4 on."""
+    return 16 if codec == 10 and desc.platform == "amiga" and desc.version >= 4 else 0
+
+
+def strip_colour(desc, codec, v, line):
+    """The palette entry a picture's colour v shows as, through the strip that stores it."""
+    offset = palette_offset(desc, codec)
+    if offset and not offset <= v < offset + 16:
+        raise RenderError(f"line {line}: colour {v} is not one of the Amiga's room colours, 16 to 31")
+    return (v - offset) + offset
+
+
 UNKNOWN = -1  # a pixel the drawing leaves as it was before the room
 
 
@@ -661,7 +674,7 @@ class RoomScreen:
                     v = pic.at(xx, yy)
                     if codec_checks_transparency(codec) and v == self.room.transparent:
                         continue
-                    self.pixels[(y + yy) * w + x + xx] = v
+                    self.pixels[(y + yy) * w + x + xx] = strip_colour(self.desc, codec, v, image.line)
             # Plane i takes the image's z-plane i: ORed into it for a strip that answered transparent,
             # replacing it otherwise; a plane the image lacks is left alone.
             ored = or_masks and codec_answers_transparent(codec)

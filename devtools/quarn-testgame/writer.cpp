@@ -108,7 +108,8 @@ bool Writer::encodeResources() {
 				return false;
 		} else if (res.costume.present) {
 			if (!encodeCostume(res.costume, _g.pictures, _info.version, _info.platform == "pce",
-			                   _out.layout == kLayoutOldBundle, out, _costumeLayouts[res.number], _diag))
+			                   _out.layout == kLayoutOldBundle, out, _costumeLayouts[res.number], _diag,
+			                   _info.version == 5 && _info.platform == "amiga"))
 				return false;
 		} else if (res.charset.present) {
 			if (_info.version < 3)

@@ -200,6 +200,10 @@ TEST(TestGameDescription, BadDescriptionsNameTheirLine) {
 	    {"game version=5\nroom 1\nend\nfile a.fsb hex{00}\nfile a.fsb hex{01}\n", 5, "given twice"},
 	    {"game version=5\nroom 1\nend\nfile a.fsb asm{ stopObjectCode }\n", 4, "raw bytes"},
 	    {"game version=5\nroom 1\nend\nfile a.fsb\n", 4, "a name and its bytes"},
+	    // The Amiga shows a codec-10 strip's colour n as entry n + 16: entries below 16 cannot be stored.
+	    {"game version=5 platform=amiga\npicture p key=\".=15 o=16\" rows{\n oooooooo\n ooo.oooo\n}\nroom 1 width=8 "
+	     "height=2\n image picture=p codecs=10\nend\n",
+	     7, "colour 15 at 3,1 is not one of the Amiga's room colours"},
 	};
 	for (const auto &c : cases) {
 		Output out;

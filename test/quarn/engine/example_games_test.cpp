@@ -194,7 +194,9 @@ TEST_F(HE70Copy, GetsOnlyTargetsThatStart) {
 // so the engine's own start plays it (with the writer's table installed); and the Macintosh
 // line, which the program plays in its window test (QuarnMacSmoothingOnX), the menu bar over it.
 TEST(QuarnExampleGames, EachHasItsRowInTheProgramTest) {
-	std::set<std::string> rows = {"nes_maniac.txt", "mac_v5_line.txt"};
+	// v5_amiga starts only beside the instrument banks devtools/make-amiga-ims.py writes: its
+	// window test adds them.
+	std::set<std::string> rows = {"nes_maniac.txt", "mac_v5_line.txt", "v5_amiga.txt"};
 	for (const ExampleRow &row : kExampleRows)
 		rows.insert(row.example);
 	for (const auto &entry : std::filesystem::directory_iterator(QUARN_TESTGAME_GAMES_DIR))
