@@ -11,7 +11,7 @@ namespace {
 const uint16 kFadeDelay = 25000; // microseconds
 
 // The user's volumes reach at most 256 (no scaling).
-uint16 userVolumeSetting(const char *key) {
+uint16 userVolumeSetting(const Common::ConfigKey &key) {
 	return (uint16)CLIP<int>(ConfMan.getInt(key), 0, 256);
 }
 
@@ -289,8 +289,8 @@ void MidiDriver_Multisource::clearControllerDefault(ControllerDefaultType type) 
 }
 
 void MidiDriver_Multisource::syncSoundSettings() {
-	_userMusicVolume = userVolumeSetting("music_volume");
-	_userSfxVolume = userVolumeSetting("sfx_volume");
+	_userMusicVolume = userVolumeSetting(Settings::kMusicVolume);
+	_userSfxVolume = userVolumeSetting(Settings::kSfxVolume);
 	_userMute = ConfMan.getBool(Settings::kMute);
 	_userMusicMute = ConfMan.getBool(Settings::kMusicMute);
 	_userSfxMute = ConfMan.getBool(Settings::kSfxMute);

@@ -198,9 +198,9 @@ const NumberRange kNumberRanges[] = {
 // The key under which an option stores its value.
 const char *keyOf(const OptionDef &option) {
 	if (!strcmp(option.name, "debug-flags"))
-		return "debugflags";
+		return Settings::kDebugflags.name;
 	if (!strcmp(option.name, "joystick"))
-		return "joystick_num";
+		return Settings::kJoystickNum.name;
 	return option.name;
 }
 
@@ -262,7 +262,7 @@ void checkValue(const OptionDef &option, const Common::String &value, bool short
 					usage("Non-existent soundfont path '%s'", value.c_str());
 				if (!node.isReadable())
 					usage("Non-readable soundfont path '%s'", value.c_str());
-				settings["soundfont"] = node.getPath().toConfig();
+				settings[Settings::kSoundfont] = node.getPath().toConfig();
 			} else {
 				// "W,H": two whole numbers of 1 to 16384; a third is ignored.
 				Common::StringTokenizer tokenizer(value, ",");
@@ -277,8 +277,8 @@ void checkValue(const OptionDef &option, const Common::String &value, bool short
 						usage("Invalid window format specified: %s", value.c_str());
 				}
 				settings.erase("window-size");
-				settings["last_window_width"] = width;
-				settings["last_window_height"] = height;
+				settings[Settings::kLastWindowWidth] = width;
+				settings[Settings::kLastWindowHeight] = height;
 			}
 			break;
 		default:

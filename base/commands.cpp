@@ -19,28 +19,39 @@ namespace {
 const char *const kNeverStored[] = {"recursive", "exit", "md5-engine", "md5-length", "md5-path", "list-debugflags"};
 
 // Keys that hold for the whole run; every other key is for the next game only.
-const char *const kSessionKeys[] = {
-    "config",        "logfile",    "initial-cfg",     "fullscreen", "gfx-mode",   "stretch-mode", "scaler",
-    "scale-factor",  "shader",     "filtering",       "gui-theme",  "themepath",  "music-volume", "sfx-volume",
-    "speech-volume", "midi-gain",  "subtitles",       "savepath",   "extrapath",  "iconspath",    "screenshotpath",
-    "soundfont",     "multi-midi", "native-mt32",     "enable-gs",  "opl-driver", "talkspeed",    "render-mode",
-    "random-seed",   "renderer",   "dump-all-dialogs"};
+const Common::ConfigKey *const kSessionKeys[] = {
+    &Settings::kConfig,         &Settings::kLogfile,     &Settings::kInitialCfg,    &Settings::kFullscreen,
+    &Settings::kGfxMode,        &Settings::kStretchMode, &Settings::kScaler,        &Settings::kScaleFactor,
+    &Settings::kShader,         &Settings::kFiltering,   &Settings::kGuiTheme,      &Settings::kThemepath,
+    &Settings::kMusicVolume,    &Settings::kSfxVolume,   &Settings::kSpeechVolume,  &Settings::kMidiGain,
+    &Settings::kSubtitles,      &Settings::kSavepath,    &Settings::kExtrapath,     &Settings::kIconspath,
+    &Settings::kScreenshotpath, &Settings::kSoundfont,   &Settings::kMultiMidi,     &Settings::kNativeMt32,
+    &Settings::kEnableGs,       &Settings::kOplDriver,   &Settings::kTalkspeed,     &Settings::kRenderMode,
+    &Settings::kRandomSeed,     &Settings::kRenderer,    &Settings::kDumpAllDialogs};
 
 // Data folders of a source tree, looked for beside the executable.
 struct DataFolderFallback {
-	const char *key;
+	const Common::ConfigKey &key;
 	const char *folder;
 };
 const DataFolderFallback kDataFolderFallbacks[] = {
-    {"themepath", "gui/themes/"},
-    {"extrapath", "dists/engine-data/"},
-    {"soundfontpath", "dists/soundfonts/"},
+    {Settings::kThemepath, "gui/themes/"},
+    {Settings::kExtrapath, "dists/engine-data/"},
+    {Settings::kSoundfontpath, "dists/soundfonts/"},
 };
 
 template<size_t N>
 bool inList(const char *const (&list)[N], const Common::String &key) {
 	for (size_t i = 0; i < N; ++i) {
 		if (key == list[i])
+			return true;
+	}
+	return false;
+}
+
+bool isSessionKey(const Common::String &key) {
+	for (const Common::ConfigKey *sessionKey : kSessionKeys) {
+		if (key == sessionKey->name)
 			return true;
 	}
 	return false;
@@ -70,8 +81,8 @@ void storeOptions(const Common::StringMap &settings) {
 			if (key[i] == '-')
 				key.setChar('_', i);
 		}
-		const char *domain = inList(kSessionKeys, it->_key) ? Common::ConfigManager::kSessionDomain
-		                                                    : Common::ConfigManager::kTransientDomain;
+		const char *domain =
+		    isSessionKey(key) ? Common::ConfigManager::kSessionDomain : Common::ConfigManager::kTransientDomain;
 		ConfMan.set(key, it->_value, domain);
 	}
 
@@ -123,11 +134,11 @@ bool processSettings(Common::String &command, Common::StringMap &settings, Commo
 	err = Common::kNoError;
 
 	QualifiedGameDescriptor gameOption;
-	if (settings.contains("game")) {
-		gameOption = findQualifiedGame(settings["game"]);
+	if (settings.contains(Settings::kGame)) {
+		gameOption = findQualifiedGame(settings[Settings::kGame]);
 		if (gameOption.gameId.empty())
 			usage("Unrecognized game '%s'. Use the --list-games command for a list of accepted values.\n",
-			      settings["game"].c_str());
+			      settings[Settings::kGame].c_str());
 	}
 
 	const bool exitAfterCommand = !settings.contains("exit") || settings["exit"] == "true";

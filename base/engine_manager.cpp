@@ -242,7 +242,7 @@ void EngineManager::upgradeTargetForEngineId(const Common::String &target) const
 	domain->setVal(Settings::kEngineid, newEngineId);
 	domain->setVal(Settings::kGameid, newGameId);
 	if (newGameId != oldGameId)
-		domain->setVal("oldgameid", oldGameId);
+		domain->setVal(Settings::kOldgameid, oldGameId);
 
 	debug("Upgrade complete (engine ID '%s', game ID '%s')", newEngineId.c_str(), newGameId.c_str());
 	ConfMan.flushToDisk();

@@ -16,7 +16,7 @@ namespace Base {
 
 namespace {
 
-Common::String valueOf(const Common::StringMap &settings, const char *key) {
+Common::String valueOf(const Common::StringMap &settings, const Common::String &key) {
 	Common::StringMap::const_iterator it = settings.find(key);
 	return it == settings.end() ? Common::String() : it->_value;
 }
@@ -89,7 +89,7 @@ CommandOutcome runGameCommand(Common::String &command, const Common::StringMap &
                               const QualifiedGameDescriptor &gameOption, Common::Error &err) {
 	const Common::String engine = valueOf(settings, "engine");
 	const bool recursive = valueOf(settings, "recursive") == "true";
-	const Common::Path path = Common::Path::fromConfig(valueOf(settings, "path"));
+	const Common::Path path = Common::Path::fromConfig(valueOf(settings, Settings::kPath));
 
 	if (command == "list-targets" || command == "list-targets-json")
 		listTargets(engine, command == "list-targets-json");
@@ -114,7 +114,7 @@ CommandOutcome runGameCommand(Common::String &command, const Common::StringMap &
 	else if (command == "list-themes")
 		listThemes();
 	else if (command == "list-saves")
-		listSaves(valueOf(settings, "game"), err);
+		listSaves(valueOf(settings, Settings::kGame), err);
 	else if (command == "detect")
 		detectGamesInFolder(path, gameOption.engineId, gameOption.gameId, recursive);
 	else if (command == "add") {

@@ -154,9 +154,9 @@ void listTargets(const Common::String &engineFilter, bool json) {
 	for (Common::ConfigManager::DomainMap::const_iterator it = domains.begin(); it != domains.end(); ++it) {
 		Target t;
 		t.name = it->_key;
-		it->_value.tryGetVal("description", t.description);
-		it->_value.tryGetVal("engineid", t.engineId);
-		it->_value.tryGetVal("gameid", t.gameId);
+		it->_value.tryGetVal(Settings::kDescription, t.description);
+		it->_value.tryGetVal(Settings::kEngineid, t.engineId);
+		it->_value.tryGetVal(Settings::kGameid, t.gameId);
 		if (t.description.empty() || t.engineId.empty() || t.gameId.empty()) {
 			QualifiedGameDescriptor g = EngineMan.findTarget(t.name);
 			if (t.description.empty())
@@ -308,7 +308,7 @@ void printStats(const Common::String &engineFilter) {
 	for (Common::ConfigManager::DomainMap::const_iterator it = domains.begin(); it != domains.end(); ++it) {
 		if (!totalsOnly) {
 			Common::String engineId;
-			it->_value.tryGetVal("engineid", engineId);
+			it->_value.tryGetVal(Settings::kEngineid, engineId);
 			if (engineId.empty())
 				engineId = EngineMan.findTarget(it->_key).engineId;
 			if (!filter.empty() && !inFilter(filter, engineId))

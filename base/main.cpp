@@ -184,8 +184,8 @@ bool loadConfiguration(Common::StringMap &settings) {
 		initialConfig = Common::Path::fromConfig(settings["initial-cfg"]);
 
 	bool readable;
-	if (settings.contains("config"))
-		readable = ConfMan.loadConfigFile(Common::Path::fromConfig(settings["config"]), initialConfig);
+	if (settings.contains(Settings::kConfig))
+		readable = ConfMan.loadConfigFile(Common::Path::fromConfig(settings[Settings::kConfig]), initialConfig);
 	else
 		readable = ConfMan.loadDefaultConfigFile(initialConfig);
 
@@ -197,19 +197,19 @@ bool loadConfiguration(Common::StringMap &settings) {
 // The debug level and channels of the command line, else of the configuration. Returns the
 // debug flags, which each game's own channels are enabled from too.
 Common::String setUpDebugging(Common::StringMap &settings) {
-	if (settings.contains("debuglevel")) {
-		g_debugLevel = (int)strtol(settings["debuglevel"].c_str(), nullptr, 10);
+	if (settings.contains(Settings::kDebuglevel)) {
+		g_debugLevel = (int)strtol(settings[Settings::kDebuglevel].c_str(), nullptr, 10);
 		printf("Debuglevel (from command line): %d\n", g_debugLevel);
 		fflush(stdout);
-		settings.erase("debuglevel");
+		settings.erase(Settings::kDebuglevel);
 	} else if (ConfMan.hasKey(Settings::kDebuglevel)) {
 		g_debugLevel = ConfMan.getInt(Settings::kDebuglevel);
 	}
 
 	Common::String debugFlags;
-	if (settings.contains("debugflags")) {
-		debugFlags = settings["debugflags"];
-		settings.erase("debugflags");
+	if (settings.contains(Settings::kDebugflags)) {
+		debugFlags = settings[Settings::kDebugflags];
+		settings.erase(Settings::kDebugflags);
 	} else if (ConfMan.hasKey(Settings::kDebugflags)) {
 		debugFlags = ConfMan.get(Settings::kDebugflags);
 	}
@@ -238,18 +238,18 @@ void applyStartSettings(const Common::StringMap &settings, const ScalerManager::
 	if (settings.contains("dump-midi") && settings.getVal("dump-midi") == "true")
 		ConfMan.registerDefault(Settings::kDumpMidi, true);
 
-	if (settings.contains("last_window_width")) {
+	if (settings.contains(Settings::kLastWindowWidth)) {
 		ConfMan.setInt(Settings::kLastWindowWidth,
-		               (int)strtol(settings.getVal("last_window_width").c_str(), nullptr, 10),
+		               (int)strtol(settings.getVal(Settings::kLastWindowWidth).c_str(), nullptr, 10),
 		               Common::ConfigManager::kApplicationDomain);
 		ConfMan.setInt(Settings::kLastWindowHeight,
-		               (int)strtol(settings.getVal("last_window_height").c_str(), nullptr, 10),
+		               (int)strtol(settings.getVal(Settings::kLastWindowHeight).c_str(), nullptr, 10),
 		               Common::ConfigManager::kApplicationDomain);
 	}
 
 	if (legacyMode) {
 		ConfMan.set(Settings::kGfxMode, "default", Common::ConfigManager::kSessionDomain);
-		if (!settings.contains("scaler"))
+		if (!settings.contains(Settings::kScaler))
 			ConfMan.set(Settings::kScaler, legacyMode->scaler, Common::ConfigManager::kSessionDomain);
 		if (!settings.contains("scale-factor"))
 			ConfMan.setInt(Settings::kScaleFactor, legacyMode->factor, Common::ConfigManager::kSessionDomain);

@@ -76,16 +76,16 @@ bool ScalerManager::isOldGraphicsSetting(const Common::String &gfxMode) const {
 void ScalerManager::updateOldSettings() {
 	auto convert = [](const Common::String &name, Common::ConfigManager::Domain *domain, bool report) {
 		Common::String gfxMode;
-		if (!domain || !domain->tryGetVal("gfx_mode", gfxMode))
+		if (!domain || !domain->tryGetVal(Settings::kGfxMode, gfxMode))
 			return;
 		const LegacyGraphicsMode *row = findLegacyGraphicsMode(gfxMode);
 		if (!row)
 			return;
 		if (report)
 			warning("%s: %s -> %s@%dx", name.c_str(), gfxMode.c_str(), row->scaler, row->factor);
-		domain->setVal("scaler", row->scaler);
-		domain->setVal("scale_factor", Common::String::format("%d", row->factor));
-		domain->erase("gfx_mode");
+		domain->setVal(Settings::kScaler, row->scaler);
+		domain->setVal(Settings::kScaleFactor, Common::String::format("%d", row->factor));
+		domain->erase(Settings::kGfxMode);
 	};
 
 	for (const char *name : {Common::ConfigManager::kTransientDomain, Common::ConfigManager::kSessionDomain})

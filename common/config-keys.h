@@ -60,6 +60,7 @@ struct ConfigKeyFamily {
 	KEY(kDemoMode, "demo_mode", kBool, "false", kAtStart, false) /* the game's demo mode */ \
 	KEY(kDescription, "description", kString, nullptr, kNone, false) /* the target's name in the launcher */ \
 	KEY(kDesiredScreenAspectRatio, "desired_screen_aspect_ratio", kString, "auto", kAtStart, false) /* screen shape */ \
+	KEY(kDimuseLowLatencyMode, "dimuse_low_latency_mode", kBool, "false", kByOwner, false) /* low-latency digital music */ \
 	KEY(kDirtyrects, "dirtyrects", kBool, "true", kAtStart, false) /* redraw changed rectangles only */ \
 	KEY(kDisableAchievementUnlockedOsd, "disable_achievement_unlocked_osd", kBool, nullptr, kNone, false) /* quiet achievements */ \
 	KEY(kDisableMi2NiDemo, "disable_mi2_ni_demo", kBool, nullptr, kNone, false) /* skip the MI2 non-interactive demo */ \
@@ -80,6 +81,7 @@ struct ConfigKeyFamily {
 	KEY(kEnableGs, "enable_gs", kBool, "false", kAtStart, false) /* Roland GS mode */ \
 	KEY(kEnableHotspots, "enable_hotspots", kBool, nullptr, kNone, false) /* hotspot marks */ \
 	KEY(kEnableSegaShadowMode, "enable_sega_shadow_mode", kBool, "false", kByOwner, false) /* Sega CD shadows */ \
+	KEY(kEnableSong, "enable_song", kBool, "false", kByOwner, false) /* The Curse of Monkey Island's cut song */ \
 	KEY(kEnableUnsupportedAddonWarning, "enable_unsupported_addon_warning", kBool, "true", kAtStart, false) /* warn of add-ons */ \
 	KEY(kEnableUnsupportedGameWarning, "enable_unsupported_game_warning", kBool, "true", kAtStart, false) /* warn of games */ \
 	KEY(kEngineSpeed, "engine_speed", kInt, "60", kAtStart, false) /* frames a second of some engines */ \
@@ -119,6 +121,7 @@ struct ConfigKeyFamily {
 	KEY(kHotspotMarker, "hotspot_marker", kInt, nullptr, kNone, false) /* hotspot mark's shape */ \
 	KEY(kIconspath, "iconspath", kPath, nullptr, kByOwner, false) /* folder of icon packs */ \
 	KEY(kIdCameFromCommandLine, "id_came_from_command_line", kString, nullptr, kNone, false) /* a target not to write */ \
+	KEY(kInitialCfg, "initial_cfg", kPath, nullptr, kNone, false) /* the configuration used when none was saved */ \
 	KEY(kJoystickDeadzone, "joystick_deadzone", kInt, "3", kByOwner, false) /* joystick dead zone */ \
 	KEY(kJoystickNum, "joystick_num", kInt, "0", kAtStart, false) /* the joystick to use */ \
 	KEY(kKbdmouseSpeed, "kbdmouse_speed", kInt, "3", kByOwner, false) /* keyboard mouse speed */ \
@@ -148,6 +151,7 @@ struct ConfigKeyFamily {
 	KEY(kNativeMt32, "native_mt32", kBool, "false", kAtStart, false) /* true MT-32 */ \
 	KEY(kNosubtitles, "nosubtitles", kBool, nullptr, kNone, false) /* the old subtitles switch */ \
 	KEY(kObjectLabels, "object_labels", kBool, "true", kAtStart, false) /* object names under the cursor */ \
+	KEY(kOldgameid, "oldgameid", kString, nullptr, kNone, false) /* the game id an upgrade replaced */ \
 	KEY(kOpenglDiscreteWindowResolutions, "opengl_discrete_window_resolutions", kBool, "false", kByOwner, false) /* window sizes */ \
 	KEY(kOpl2lptParport, "opl2lpt_parport", kString, "null", kAtStart, false) /* OPL2LPT parallel port */ \
 	KEY(kOplDriver, "opl_driver", kString, nullptr, kNone, false) /* AdLib emulator */ \
@@ -160,6 +164,14 @@ struct ConfigKeyFamily {
 	KEY(kPath, "path", kPath, "", kAtStart, false) /* the game's folder */ \
 	KEY(kPlatform, "platform", kString, "9", kAtStart, false) /* the game's platform (DOS's number by default) */ \
 	KEY(kRandomSeed, "random_seed", kInt, nullptr, kNone, false) /* fixed random seed */ \
+	KEY(kRebel1NoDamage, "rebel1_no_damage", kBool, "false", kByOwner, false) /* Rebel Assault: no damage */ \
+	KEY(kRebel1RestoredContent, "rebel1_restored_content", kBool, "false", kByOwner, false) /* Rebel Assault: cut chapters */ \
+	KEY(kRebel1UnlockAll, "rebel1_unlock_all", kBool, "false", kByOwner, false) /* Rebel Assault: every level */ \
+	KEY(kRebel2Hires, "rebel2_hires", kBool, "true", kByOwner, false) /* Rebel Assault II at 640x400 */ \
+	KEY(kRebel2NoDamage, "rebel2_no_damage", kBool, "false", kByOwner, false) /* Rebel Assault II: no damage */ \
+	KEY(kRebel2RestoredContent, "rebel2_restored_content", kBool, "false", kByOwner, false) /* Rebel Assault II: cut sections */ \
+	KEY(kRebel2UnlockAll, "rebel2_unlock_all", kBool, "false", kByOwner, false) /* Rebel Assault II: every level */ \
+	KEY(kRebel2YodaMode, "rebel2_yoda_mode", kBool, "false", kByOwner, false) /* Rebel Assault II: Yoda mode */ \
 	KEY(kRecordFileName, "record_file_name", kString, "record.bin", kAtStart, false) /* event recording */ \
 	KEY(kRecordMode, "record_mode", kString, "none", kAtStart, false) /* event recording */ \
 	KEY(kRenderMode, "render_mode", kString, "default", kAtStart, false) /* the game's render mode */ \
@@ -179,6 +191,7 @@ struct ConfigKeyFamily {
 	KEY(kShowHotspotText, "show_hotspot_text", kBool, "true", kNone, false) /* hotspot names */ \
 	KEY(kSmoothScroll, "smooth_scroll", kBool, "true", kByOwner, false) /* FM-Towns smooth scrolling */ \
 	KEY(kSoundfont, "soundfont", kPath, nullptr, kNone, false) /* SoundFont file */ \
+	KEY(kSoundfontpath, "soundfontpath", kPath, nullptr, kNone, false) /* folder of SoundFonts beside the program */ \
 	KEY(kSpeechMute, "speech_mute", kBool, "false", kAtStart, true) /* speech off */ \
 	KEY(kSpeechVolume, "speech_volume", kInt, "192", kAtStart, true) /* speech volume */ \
 	KEY(kStretchMode, "stretch_mode", kString, "default", kAtStart, false) /* how the picture fills the window */ \

@@ -285,7 +285,7 @@ void ConfigManager::storeReadSection(const String &domainName, const Domain &dom
 		_appDomain = domain;
 	} else if (domainName == kKeymapperDomain) {
 		_keymapperDomain = domain;
-	} else if (domain.contains("gameid")) {
+	} else if (domain.contains(Settings::kGameid)) {
 		if (_gameDomains.contains(domainName))
 			warning("Game domain %s already exists in ConfigManager", domainName.c_str());
 		_gameDomains[domainName] = domain;
@@ -378,7 +378,7 @@ void ConfigManager::flushToDisk() {
 void ConfigManager::writeSection(WriteStream *stream, const String &name, const Domain &domain) {
 	if (domain.empty())
 		return;
-	if (domain.contains("id_came_from_command_line"))
+	if (domain.contains(Settings::kIdCameFromCommandLine))
 		return;
 
 	if (!domain.comment().empty())

@@ -1,6 +1,7 @@
 // The base behaviours of the system interface that need files and the search path.
 #include "common/system.h"
 
+#include "common/config-keys.h"
 #include "common/file.h"
 #include "common/fs.h"
 #include "common/searchman.h"
@@ -69,8 +70,8 @@ void OSystem::updateStartSettings(const Common::String &executable, Common::Stri
 	if (additionalArgs.empty()) {
 		warning("Running autodetection");
 		command = "auto-detect";
-		if (!settings.contains("path"))
-			settings["path"] = ".";
+		if (!settings.contains(Settings::kPath))
+			settings[Settings::kPath] = ".";
 	}
 }
 

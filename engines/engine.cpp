@@ -63,9 +63,9 @@ Engine::Engine(OSystem *syst)
 
 	ConfMan.registerDefault(Settings::kEnhancements);
 	const Common::ConfigManager::Domain *domain = _targetName.empty() ? nullptr : ConfMan.getDomain(_targetName);
-	if (domain && !domain->contains("enhancements") && domain->contains("enable_enhancements")) {
+	if (domain && !domain->contains(Settings::kEnhancements) && domain->contains(Settings::kEnableEnhancements)) {
 		bool on = false;
-		if (Common::parseBool(domain->getVal("enable_enhancements"), on) && on)
+		if (Common::parseBool(domain->getVal(Settings::kEnableEnhancements), on) && on)
 			ConfMan.setInt(Settings::kEnhancements, 511);
 	}
 	_activeEnhancements = ConfMan.getInt(Settings::kEnhancements);

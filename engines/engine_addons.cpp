@@ -89,13 +89,13 @@ Common::Error Engine::updateAddOnTargets(MetaEngine &metaEngine, AddOnTargetRegi
 	for (Common::ConfigManager::DomainMap::const_iterator it = domains.begin(); it != domains.end(); ++it) {
 		const Common::ConfigManager::Domain &domain = it->_value;
 		Common::String value;
-		if (!domain.tryGetVal("parent", value) || value != parent)
+		if (!domain.tryGetVal(Settings::kParent, value) || value != parent)
 			continue;
 		// A hand-edited file may lose a key; the other add-ons are still looked after.
 		Common::String pathText;
-		const char *missing = !domain.tryGetVal("path", pathText) ? "path"
-		                      : !domain.contains("gameid")        ? "gameid"
-		                                                          : nullptr;
+		const char *missing = !domain.tryGetVal(Settings::kPath, pathText) ? Settings::kPath.name
+		                      : !domain.contains(Settings::kGameid)        ? Settings::kGameid.name
+		                                                                   : nullptr;
 		if (missing) {
 			warning("Add-on target '%s' has no %s; it is left alone", it->_key.c_str(), missing);
 			continue;

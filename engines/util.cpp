@@ -51,7 +51,7 @@ void maybeShowSplash(bool mapWindowFirst = false) {
 }
 
 // Only a key of the target's own domain counts; its value comes through the normal lookup.
-bool targetHas(const char *key) {
+bool targetHas(const Common::ConfigKey &key) {
 	const Common::ConfigManager::Domain *domain = ConfMan.getActiveDomain();
 	return domain && domain->contains(key);
 }
@@ -65,23 +65,23 @@ void showMessage(const Common::U32String &text) {
 void applyTargetGraphicsSettings(bool is3D) {
 	if (!ConfMan.getActiveDomain())
 		return;
-	if (targetHas("aspect_ratio"))
+	if (targetHas(Settings::kAspectRatio))
 		g_system->setFeatureState(OSystem::kFeatureAspectCorrection, ConfMan.getBoolOr(Settings::kAspectRatio, false));
-	if (targetHas("fullscreen"))
+	if (targetHas(Settings::kFullscreen))
 		g_system->setFeatureState(OSystem::kFeatureFullscreen, ConfMan.getBool(Settings::kFullscreen));
-	if (targetHas("vsync"))
+	if (targetHas(Settings::kVsync))
 		g_system->setFeatureState(OSystem::kFeatureVerticalSync, ConfMan.getBoolOr(Settings::kVsync, false));
-	if (targetHas("stretch_mode"))
+	if (targetHas(Settings::kStretchMode))
 		g_system->setStretchMode(ConfMan.get(Settings::kStretchMode).c_str());
-	if (targetHas("rotation_mode"))
+	if (targetHas(Settings::kRotationMode))
 		g_system->setRotationMode(ConfMan.getInt(Settings::kRotationMode));
-	if (targetHas("shader"))
+	if (targetHas(Settings::kShader))
 		g_system->setShader(ConfMan.getPath(Settings::kShader));
 	if (is3D)
 		return;
-	if (targetHas("filtering"))
+	if (targetHas(Settings::kFiltering))
 		g_system->setFeatureState(OSystem::kFeatureLinearFiltering, ConfMan.getBool(Settings::kFiltering));
-	if (targetHas("scaler") || targetHas("scale_factor"))
+	if (targetHas(Settings::kScaler) || targetHas(Settings::kScaleFactor))
 		g_system->setScaler(ConfMan.get(Settings::kScaler).c_str(), ConfMan.getInt(Settings::kScaleFactor));
 }
 

@@ -40,7 +40,7 @@ struct WindowSize {
 const WindowSize kWindowSizes[] = {{320, 200}, {320, 240}, {640, 400}, {640, 480}, {800, 600}, {0, 0}};
 
 // A size never stored reads 0; one that does not parse reads 0 with the manager's warning.
-int windowSetting(const char *key) {
+int windowSetting(const Common::ConfigKey &key) {
 	const char *domain = Common::ConfigManager::kApplicationDomain;
 	return ConfMan.hasKey(key, domain) ? ConfMan.getInt(key, domain) : 0;
 }
@@ -152,8 +152,8 @@ int dumpDialogsForLanguage(const Common::String &message, const Common::String &
 int dumpAllDialogs(const Common::String &message) {
 	const char *app = Common::ConfigManager::kApplicationDomain;
 	const Common::String lang = TransMan.currentLanguageCode();
-	const int savedWidth = windowSetting("last_window_width");
-	const int savedHeight = windowSetting("last_window_height");
+	const int savedWidth = windowSetting(Settings::kLastWindowWidth);
+	const int savedHeight = windowSetting(Settings::kLastWindowHeight);
 	const Common::List<Common::String> languages = Common::getLanguageList();
 
 	ConfMan.setBool(Settings::kDumperForceResize, true, app);

@@ -55,8 +55,8 @@ EditGameDialog::EditGameDialog(const Common::String &domain)
 	const QualifiedGameDescriptor game = EngineMan.findTarget(domain);
 	const Common::ConfigManager::Domain *dom = ConfMan.getDomain(domain);
 	Common::String engineId = game.engineId;
-	if (engineId.empty() && dom && dom->contains("engineid"))
-		engineId = dom->getVal("engineid");
+	if (engineId.empty() && dom && dom->contains(Settings::kEngineid))
+		engineId = dom->getVal(Settings::kEngineid);
 	const Plugin *plugin = engineId.empty() ? nullptr : PluginMan.findEnginePlugin(engineId);
 	_hasPlugin = plugin != nullptr;
 	if (!plugin)
@@ -255,9 +255,9 @@ void EditGameDialog::buildGameTab(GuiObject *boss, const Common::String &descrip
 
 // Only the game's own section checks a box: a value given on the command line for this run
 // would otherwise have the whole group copied into the section on OK.
-bool EditGameDialog::anyKeyPresent(std::initializer_list<const char *> keys) const {
+bool EditGameDialog::anyKeyPresent(std::initializer_list<Common::ConfigKey> keys) const {
 	const Common::ConfigManager::Domain *domain = ConfMan.getDomain(_domain);
-	for (const char *key : keys)
+	for (const Common::ConfigKey &key : keys)
 		if (domain && domain->contains(key))
 			return true;
 	return false;
@@ -266,22 +266,24 @@ bool EditGameDialog::anyKeyPresent(std::initializer_list<const char *> keys) con
 void EditGameDialog::open() {
 	OptionsDialog::open();
 
-	_graphicsOverride->setState(
-	    anyKeyPresent({"gfx_mode", "render_mode", "rotation_mode", "stretch_mode", "scaler", "scale_factor", "shader",
-	                   "aspect_ratio", "fullscreen", "vsync", "filtering", "renderer", "antialiasing"}));
+	_graphicsOverride->setState(anyKeyPresent(
+	    {Settings::kGfxMode, Settings::kRenderMode, Settings::kRotationMode, Settings::kStretchMode, Settings::kScaler,
+	     Settings::kScaleFactor, Settings::kShader, Settings::kAspectRatio, Settings::kFullscreen, Settings::kVsync,
+	     Settings::kFiltering, Settings::kRenderer, Settings::kAntialiasing}));
 	if (_backendOptions && _backendOverride)
 		_backendOverride->setState(_backendOptions->hasKeys());
-	_audioOverride->setState(anyKeyPresent({"music_driver", "output_rate", "opl_driver", "subtitles", "talkspeed"}));
-	_volumeOverride->setState(anyKeyPresent({"music_volume", "sfx_volume", "speech_volume"}));
+	_audioOverride->setState(anyKeyPresent({Settings::kMusicDriver, Settings::kOutputRate, Settings::kOplDriver,
+	                                        Settings::kSubtitles, Settings::kTalkspeed}));
+	_volumeOverride->setState(anyKeyPresent({Settings::kMusicVolume, Settings::kSfxVolume, Settings::kSpeechVolume}));
 	if (!hasGuiOption(GUIO_NOMIDI) && !hasGuiOption(GUIO_NOMUSIC)) {
 		if (_midiOverride)
-			_midiOverride->setState(anyKeyPresent({"soundfont", "multi_midi", "midi_gain"}));
+			_midiOverride->setState(anyKeyPresent({Settings::kSoundfont, Settings::kMultiMidi, Settings::kMidiGain}));
 		if (_mt32Override)
-			_mt32Override->setState(anyKeyPresent({"native_mt32", "enable_gs"}));
+			_mt32Override->setState(anyKeyPresent({Settings::kNativeMt32, Settings::kEnableGs}));
 	}
 
 	// Selects the entry of the stored value; a value that is not offered leaves none selected.
-	auto selectStored = [this](PopUpWidget *popup, StaticTextWidget *desc, const char *key, int value) {
+	auto selectStored = [this](PopUpWidget *popup, StaticTextWidget *desc, const Common::ConfigKey &key, int value) {
 		popup->setSelected(-1);
 		popup->setSelectedTag(ConfMan.hasKey(key, _domain) ? (uint32)value : (uint32)-1);
 		if (popup->numEntries() <= 3) {
@@ -290,11 +292,11 @@ void EditGameDialog::open() {
 		}
 	};
 	if (_languagePopUp)
-		selectStored(_languagePopUp, _languagePopUpDesc, "language",
+		selectStored(_languagePopUp, _languagePopUpDesc, Settings::kLanguage,
 		             (int32)Common::parseLanguage(ConfMan.get(Settings::kLanguage, _domain)));
 	if (_engineOptionsWidget)
 		_engineOptionsWidget->load();
-	selectStored(_platformPopUp, _platformPopUpDesc, "platform",
+	selectStored(_platformPopUp, _platformPopUpDesc, Settings::kPlatform,
 	             (int32)Common::parsePlatform(ConfMan.get(Settings::kPlatform, _domain)));
 	g_gui.scheduleTopDialogRedraw();
 }
@@ -397,7 +399,7 @@ void EditGameDialog::handleCommand(CommandSender *sender, uint32 cmd, uint32 dat
 void EditGameDialog::apply() {
 	ConfMan.set(Settings::kDescription, _descriptionField->getEditString().encode(), _domain);
 
-	const auto storeCode = [this](PopUpWidget *popup, const char *key, bool language) {
+	const auto storeCode = [this](PopUpWidget *popup, const Common::ConfigKey &key, bool language) {
 		const int8 id = popup->getSelected() >= 0 ? (int8)popup->getSelectedTag() : (int8)-1;
 		if (id >= 0)
 			ConfMan.set(key,
@@ -408,20 +410,20 @@ void EditGameDialog::apply() {
 			ConfMan.removeKey(key, _domain);
 	};
 	if (_languagePopUp)
-		storeCode(_languagePopUp, "language", true);
+		storeCode(_languagePopUp, Settings::kLanguage, true);
 
 	if (!_gamePathField->getLabel().empty())
 		ConfMan.setPath(Settings::kPath, _gamePathField->getLabel(), _domain);
 	if (_extraPathField->getLabel().empty())
-		removeDomainKey("extrapath");
+		removeDomainKey(Settings::kExtrapath);
 	else
-		writePath("extrapath", _extraPathField->getLabel());
+		writePath(Settings::kExtrapath, _extraPathField->getLabel());
 	if (_savePathField->getLabel().empty())
-		removeDomainKey("savepath");
+		removeDomainKey(Settings::kSavepath);
 	else
-		writePath("savepath", _savePathField->getLabel());
+		writePath(Settings::kSavepath, _savePathField->getLabel());
 
-	storeCode(_platformPopUp, "platform", false);
+	storeCode(_platformPopUp, Settings::kPlatform, false);
 
 	if (_engineOptionsWidget)
 		_engineOptionsWidget->save();

@@ -4,6 +4,7 @@
 // The options of one target: its ID, title, language, platform, folders and hotspot display,
 // and one override checkbox per shared group that lets the game keep settings of its own.
 
+#include "common/config-keys.h"
 #include "gui/options.h"
 #include "gui/widgets/edittext.h"
 
@@ -76,7 +77,7 @@ private:
 	void buildGameTab(GuiObject *boss, const Common::String &description, bool lowres);
 	void addOverride(CheckboxWidget *&box, GuiObject *boss, const char *name, const char *label, uint32 cmd,
 	                 bool lowres);
-	bool anyKeyPresent(std::initializer_list<const char *> keys) const;
+	bool anyKeyPresent(std::initializer_list<Common::ConfigKey> keys) const;
 	void choosePath(const char *title, PathWidget *field, bool mustBeWritable);
 	bool _hasPlugin;
 };

@@ -226,7 +226,7 @@ void GuiManager::initTextToSpeech() {
 void GuiManager::initIconsSet() {
 	Common::StackLock lock(_iconsMutex);
 	_iconsSet.clear();
-	_iconsSetChanged = Common::generateZipSet(_iconsSet, "gui-icons.dat", "gui-icons*.dat", "iconspath");
+	_iconsSetChanged = Common::generateZipSet(_iconsSet, "gui-icons.dat", "gui-icons*.dat", Settings::kIconspath);
 }
 
 Common::Keymap *GuiManager::initKeymap() {

@@ -99,13 +99,13 @@ void LauncherSimple::updateListing(int selPos) {
 	    addOns;
 	bool anyAddOn = false;
 	for (const LauncherEntry &e : sorted)
-		if (e.domain->contains("parent")) {
-			addOns[e.domain->getVal("parent")].push_back(e);
+		if (e.domain->contains(Settings::kParent)) {
+			addOns[e.domain->getVal(Settings::kParent)].push_back(e);
 			anyAddOn = true;
 		}
 	if (anyAddOn) {
 		for (const LauncherEntry &e : sorted) {
-			if (e.domain->contains("parent"))
+			if (e.domain->contains(Settings::kParent))
 				continue;
 			entries.push_back(e);
 			if (addOns.contains(e.key))
@@ -119,15 +119,15 @@ void LauncherSimple::updateListing(int selPos) {
 	Common::U32StringArray texts;
 	for (const LauncherEntry &e : entries) {
 		const Common::U32String desc = ListWidget::escapeString(e.description.decode());
-		if (e.domain->contains("parent")) {
+		if (e.domain->contains(Settings::kParent)) {
 			texts.push_back(ListWidget::getThemeColor(ThemeEngine::kFontColorAlternate) + desc +
 			                Common::U32String(" - ") + _("Add-on"));
 		} else {
 			bool present = true;
 			if (scan) {
 				Common::String path;
-				present =
-				    e.domain->tryGetVal("path", path) && Common::FSNode(Common::Path::fromConfig(path)).isDirectory();
+				present = e.domain->tryGetVal(Settings::kPath, path) &&
+				          Common::FSNode(Common::Path::fromConfig(path)).isDirectory();
 			}
 			texts.push_back(
 			    ListWidget::getThemeColor(present ? ThemeEngine::kFontColorNormal : ThemeEngine::kFontColorAlternate) +
@@ -182,7 +182,7 @@ void LauncherSimple::updateButtons() {
 	const bool one = marked == 1;
 	bool load = false;
 	if (onTarget && one)
-		load = !Common::checkGameGUIOption(GUIO_NOLAUNCHLOAD, getGameConfig(item, "guioptions"));
+		load = !Common::checkGameGUIOption(GUIO_NOLAUNCHLOAD, getGameConfig(item, Settings::kGuioptions));
 	auto set = [](Widget *w, bool on) {
 		if (w && w->isEnabled() != on) {
 			w->setEnabled(on);
@@ -407,7 +407,7 @@ void LauncherDialog::removeGameDomains(const Common::StringArray &names) {
 		Common::StringArray children;
 		const Common::ConfigManager::DomainMap &all = ConfMan.getGameDomains();
 		for (auto it = all.begin(); it != all.end(); ++it)
-			if (it->_value.contains("parent") && it->_value.getVal("parent") == name)
+			if (it->_value.contains(Settings::kParent) && it->_value.getVal(Settings::kParent) == name)
 				children.push_back(it->_key);
 		for (const Common::String &child : children)
 			ConfMan.removeGameDomain(child);
@@ -432,7 +432,7 @@ void LauncherDialog::loadGame(int item) {
 		return;
 	const Common::String target = _domains[item];
 	EngineMan.upgradeTargetIfNecessary(target);
-	const Common::String engineId = getGameConfig(item, "engineid");
+	const Common::String engineId = getGameConfig(item, Settings::kEngineid);
 	const Plugin *plugin = engineId.empty() ? nullptr : PluginMan.findEnginePlugin(engineId);
 	if (!plugin) {
 		MessageDialog box(_("Vantrel could not find any engine capable of running the selected game!"));

@@ -88,17 +88,19 @@ void LauncherGrid::updateListing(int selPos) {
 		GridItemInfo r;
 		r.entryID = (int32)records.size();
 		Common::String path;
-		r.isValid = dom.tryGetVal("path", path) && Common::FSNode(Common::Path::fromConfig(path)).isDirectory();
-		r.engineid = dom.contains("engineid") ? dom.getVal("engineid") : Common::String("UNK");
+		r.isValid =
+		    dom.tryGetVal(Settings::kPath, path) && Common::FSNode(Common::Path::fromConfig(path)).isDirectory();
+		r.engineid = dom.contains(Settings::kEngineid) ? dom.getVal(Settings::kEngineid) : Common::String("UNK");
 		r.gameid = e.gameid;
 		r.title = e.description;
 		r.description = e.title;
-		r.extra = dom.getValOrDefault("extra");
+		r.extra = dom.getValOrDefault(Settings::kExtra);
 		r.thumbPath = Common::String::format("icons/%s-%s.png", r.engineid.c_str(), r.gameid.c_str());
-		const Common::String language = dom.contains("language") ? dom.getVal("language") : Common::String("XX");
+		const Common::String language =
+		    dom.contains(Settings::kLanguage) ? dom.getVal(Settings::kLanguage) : Common::String("XX");
 		r.language = (int8)Common::parseLanguage(language);
-		r.platform = (int8)Common::parsePlatform(dom.getValOrDefault("platform"));
-		r.isLoadable = !Common::checkGameGUIOption(GUIO_NOLAUNCHLOAD, dom.getValOrDefault("guioptions"));
+		r.platform = (int8)Common::parsePlatform(dom.getValOrDefault(Settings::kPlatform));
+		r.isLoadable = !Common::checkGameGUIOption(GUIO_NOLAUNCHLOAD, dom.getValOrDefault(Settings::kGuioptions));
 		records.push_back(r);
 		_domains.push_back(e.key);
 		_domainDescriptions.push_back(e.description);

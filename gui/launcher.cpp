@@ -119,7 +119,7 @@ bool LauncherDialog::isAddOn(int item) const {
 	if (item < 0 || item >= (int)_domains.size())
 		return false;
 	const Common::ConfigManager::Domain *dom = ConfMan.getDomain(_domains[item]);
-	return dom && dom->contains("parent");
+	return dom && dom->contains(Settings::kParent);
 }
 
 const char *LauncherDialog::groupConfigValue(GroupingMode mode) {
@@ -391,19 +391,19 @@ Common::Array<LauncherEntry> LauncherDialog::generateEntries(const Common::Confi
 	Common::Array<LauncherEntry> entries;
 	for (Common::ConfigManager::DomainMap::const_iterator it = domains.begin(); it != domains.end(); ++it) {
 		const Common::ConfigManager::Domain &dom = it->_value;
-		if (dom.contains("id_came_from_command_line") || (skipAddOns && dom.contains("parent")))
+		if (dom.contains(Settings::kIdCameFromCommandLine) || (skipAddOns && dom.contains(Settings::kParent)))
 			continue;
 		LauncherEntry e;
 		e.key = it->_key;
 		e.domain = &dom;
-		dom.tryGetVal("description", e.description);
+		dom.tryGetVal(Settings::kDescription, e.description);
 		if (e.description.empty()) {
 			QualifiedGameDescriptor g = EngineMan.findTarget(e.key);
 			if (!g.description.empty())
 				e.description = g.description;
 		}
-		dom.tryGetVal("engineid", e.engineid);
-		if (!dom.tryGetVal("gameid", e.gameid))
+		dom.tryGetVal(Settings::kEngineid, e.engineid);
+		if (!dom.tryGetVal(Settings::kGameid, e.gameid))
 			e.gameid = e.key;
 
 		auto &titles = _gameTitleCache[e.engineid];
@@ -462,9 +462,10 @@ bool LauncherDialog::matchFilter(void *launcher, int item, const Common::U32Stri
 		Common::String key = w.substr(0, pos).encode();
 		const Common::String pattern = w.substr(pos + 1).encode();
 		if (!key.empty())
-			for (const char *full : {"description", "engineid", "gameid", "language", "path", "platform"})
-				if (Common::String(full).hasPrefix(key)) {
-					key = full;
+			for (const Common::ConfigKey &full : {Settings::kDescription, Settings::kEngineid, Settings::kGameid,
+			                                      Settings::kLanguage, Settings::kPath, Settings::kPlatform})
+				if (Common::String(full.name).hasPrefix(key)) {
+					key = full.name;
 					break;
 				}
 		Common::String value = self->getGameConfig(item, key);
@@ -525,14 +526,14 @@ GroupingInput LauncherDialog::groupingInput(const Common::Array<LauncherEntry> &
 			for (const Common::LanguageDescription *l = Common::g_languages; l->code; ++l)
 				in.names.setVal(l->code, l->description);
 			for (const LauncherEntry &e : entries)
-				in.values.push_back(e.domain->getValOrDefault("language").decode());
+				in.values.push_back(e.domain->getValOrDefault(Settings::kLanguage).decode());
 			break;
 		case kGroupByPlatform:
 			in.names.setVal("", _("Platform not detected").encode());
 			for (const Common::PlatformDescription *p = Common::g_platforms; p->code; ++p)
 				in.names.setVal(p->code, p->description);
 			for (const LauncherEntry &e : entries)
-				in.values.push_back(e.domain->getValOrDefault("platform").decode());
+				in.values.push_back(e.domain->getValOrDefault(Settings::kPlatform).decode());
 			break;
 		case kGroupByYear:
 			for (const LauncherEntry &e : entries) {

@@ -34,7 +34,7 @@ MassAddDialog::MassAddDialog(const Common::FSNode &startDir)
 	const Common::ConfigManager::DomainMap &domains = ConfMan.getGameDomains();
 	for (auto it = domains.begin(); it != domains.end(); ++it) {
 		Common::String value;
-		if (!it->_value.tryGetVal("path", value)) {
+		if (!it->_value.tryGetVal(Settings::kPath, value)) {
 			// A hand-edited file may lack it: such a target cannot be a duplicate of anything.
 			warning("The game domain '%s' has no \"path\" and is not compared with the games found", it->_key.c_str());
 			continue;
@@ -65,9 +65,9 @@ bool MassAddDialog::isDuplicate(const Common::Path &folder, const DetectedGame &
 		if (!dom)
 			continue;
 		Common::String engineId, gameId;
-		if (dom->tryGetVal("engineid", engineId) && engineId != game.engineId)
+		if (dom->tryGetVal(Settings::kEngineid, engineId) && engineId != game.engineId)
 			continue;
-		if (!dom->tryGetVal("gameid", gameId)) {
+		if (!dom->tryGetVal(Settings::kGameid, gameId)) {
 			warning("The game domain '%s' has no \"gameid\" and is not compared with the games found", target.c_str());
 			continue;
 		}
@@ -75,9 +75,9 @@ bool MassAddDialog::isDuplicate(const Common::Path &folder, const DetectedGame &
 			continue;
 		// An unknown platform has no code: it matches a target without "platform".
 		const char *platform = Common::getPlatformCode(game.platform);
-		if (dom->getValOrDefault("platform") != (platform ? platform : ""))
+		if (dom->getValOrDefault(Settings::kPlatform) != (platform ? platform : ""))
 			continue;
-		if (Common::parseLanguage(dom->getValOrDefault("language")) != game.language)
+		if (Common::parseLanguage(dom->getValOrDefault(Settings::kLanguage)) != game.language)
 			continue;
 		return true;
 	}

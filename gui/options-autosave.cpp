@@ -52,7 +52,8 @@ bool GlobalOptionsDialog::checkAutosaveSlots(int period) {
 	bool more = false;
 	const Common::ConfigManager::DomainMap &domains = ConfMan.getGameDomains();
 	for (Common::ConfigManager::DomainMap::const_iterator it = domains.begin(); it != domains.end(); ++it) {
-		const Common::String engineId = it->_value.contains("engineid") ? it->_value.getVal("engineid") : "";
+		const Common::String engineId =
+		    it->_value.contains(Settings::kEngineid) ? it->_value.getVal(Settings::kEngineid) : "";
 		if (engineId.empty())
 			continue;
 		const Plugin *plugin = PluginMan.findEnginePlugin(engineId);

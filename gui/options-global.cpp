@@ -263,12 +263,12 @@ void GlobalOptionsDialog::apply() {
 		ConfMan.setBool(Settings::kGuiUseGameLanguage, _guiLanguageUseGameLanguageCheckbox->getState(), _domain);
 	const struct {
 		CheckboxWidget *box;
-		const char *key;
-	} switches[] = {{_useSystemDialogsCheckbox, "gui_browser_native"},
-	                {_guiReturnToLauncherAtExit, "gui_return_to_launcher_at_exit"},
-	                {_guiConfirmExit, "confirm_exit"},
-	                {_guiDisableBDFScaling, "gui_disable_fixed_font_scaling"},
-	                {_guiKineticScrolling, "gui_kinetic_scrolling"}};
+		const Common::ConfigKey &key;
+	} switches[] = {{_useSystemDialogsCheckbox, Settings::kGuiBrowserNative},
+	                {_guiReturnToLauncherAtExit, Settings::kGuiReturnToLauncherAtExit},
+	                {_guiConfirmExit, Settings::kConfirmExit},
+	                {_guiDisableBDFScaling, Settings::kGuiDisableFixedFontScaling},
+	                {_guiKineticScrolling, Settings::kGuiKineticScrolling}};
 	for (const auto &s : switches)
 		if (s.box)
 			ConfMan.setBool(s.key, s.box->getState(), _domain);

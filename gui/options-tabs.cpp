@@ -31,9 +31,10 @@ static Common::U32String byMode(const char *text) {
 }
 
 static StaticTextWidget *addDesc(GuiObject *boss, const Common::String &name, const Common::U32String &text,
-                                 const char *temporaryKey, const Common::U32String &tooltip = Common::U32String()) {
+                                 const Common::ConfigKey &temporaryKey,
+                                 const Common::U32String &tooltip = Common::U32String()) {
 	StaticTextWidget *desc = new StaticTextWidget(boss, name, text, tooltip);
-	if (temporaryKey && ConfMan.hasKeyInTransientOrSession(temporaryKey))
+	if (ConfMan.hasKeyInTransientOrSession(temporaryKey))
 		desc->setFontColor(ThemeEngine::kFontColorOverride);
 	return desc;
 }
@@ -48,14 +49,15 @@ static void appendModes(PopUpWidget *popup, const OSystem::GraphicsMode *modes) 
 void OptionsDialog::addGraphicControls(GuiObject *boss, const Common::String &prefix) {
 	const bool lowres = isLowres();
 
-	_gfxModePopUpDesc = addDesc(boss, prefix + "grModePopupDesc", _("Graphics mode:"), "gfx_mode");
+	_gfxModePopUpDesc = addDesc(boss, prefix + "grModePopupDesc", _("Graphics mode:"), Settings::kGfxMode);
 	_gfxModePopUp = new PopUpWidget(boss, prefix + "grModePopup");
 	appendModes(_gfxModePopUp, g_system->getSupportedGraphicsModes());
 
 	// A game lists only the render modes its options name; the global options list all.
 	const bool gameNamesRenderModes = _guioptions.contains('\xC1');
 	const Common::U32String renderTip = _("Special dithering modes supported by some games");
-	_renderModePopUpDesc = addDesc(boss, prefix + "grRenderPopupDesc", _("Render mode:"), "render_mode", renderTip);
+	_renderModePopUpDesc =
+	    addDesc(boss, prefix + "grRenderPopupDesc", _("Render mode:"), Settings::kRenderMode, renderTip);
 	_renderModePopUp = new PopUpWidget(boss, prefix + "grRenderPopup", renderTip);
 	_renderModePopUp->appendEntry(_("<default>"), 0);
 	_renderModePopUp->appendEntry(Common::U32String());
@@ -66,7 +68,8 @@ void OptionsDialog::addGraphicControls(GuiObject *boss, const Common::String &pr
 	}
 
 	if (g_system->hasFeature(OSystem::kFeatureStretchModes)) {
-		_stretchModePopUpDesc = addDesc(boss, prefix + "grStretchModePopupDesc", _("Stretch mode:"), "stretch_mode");
+		_stretchModePopUpDesc =
+		    addDesc(boss, prefix + "grStretchModePopupDesc", _("Stretch mode:"), Settings::kStretchMode);
 		_stretchModePopUp = new PopUpWidget(boss, prefix + "grStretchModePopup");
 		appendModes(_stretchModePopUp, g_system->getSupportedStretchModes());
 	}
@@ -85,7 +88,7 @@ void OptionsDialog::addGraphicControls(GuiObject *boss, const Common::String &pr
 
 	if (g_system->hasFeature(OSystem::kFeatureScreenRotation)) {
 		_rotationModePopUpDesc =
-		    addDesc(boss, prefix + "grRotationModePopupDesc", _("Rotation mode:"), "rotation_mode");
+		    addDesc(boss, prefix + "grRotationModePopupDesc", _("Rotation mode:"), Settings::kRotationMode);
 		_rotationModePopUp = new PopUpWidget(boss, prefix + "grRotationModePopup");
 		_rotationModePopUp->appendEntry(_("<default>"));
 		_rotationModePopUp->appendEntry(Common::U32String());
@@ -199,7 +202,7 @@ void OptionsDialog::addAudioControls(GuiObject *boss, const Common::String &pref
 	}
 
 	const Common::U32String oplTip = _("AdLib is used for music in many games");
-	_oplPopUpDesc = addDesc(boss, prefix + "auOPLPopupDesc", _("AdLib emulator:"), "opl_driver", oplTip);
+	_oplPopUpDesc = addDesc(boss, prefix + "auOPLPopupDesc", _("AdLib emulator:"), Settings::kOplDriver, oplTip);
 	_oplPopUp = new PopUpWidget(boss, prefix + "auOPLPopup", oplTip);
 	for (const OPL::Config::DriverEntry *e = OPL::Config::getAvailable(); e->name; ++e)
 		_oplPopUp->appendEntry(_(e->description), (uint32)(uint8)e->id);
@@ -280,19 +283,21 @@ void OptionsDialog::addMT32Controls(GuiObject *boss, const Common::String &prefi
 
 void OptionsDialog::addVolumeControls(GuiObject *boss, const Common::String &prefix) {
 	struct Row {
-		const char *desc, *slider, *label, *text, *key;
+		const char *desc, *slider, *label, *text;
+		const Common::ConfigKey &key;
 		uint32 cmd;
 		bool tip;
 		StaticTextWidget **descMember;
 		SliderWidget **sliderMember;
 		StaticTextWidget **labelMember;
 	};
-	const Row rows[] = {{"vcMusicText", "vcMusicSlider", "vcMusicLabel", _s("Music volume:"), "music_volume",
+	const Row rows[] = {{"vcMusicText", "vcMusicSlider", "vcMusicLabel", _s("Music volume:"), Settings::kMusicVolume,
 	                     kMusicVolumeChanged, false, &_musicVolumeDesc, &_musicVolumeSlider, &_musicVolumeLabel},
-	                    {"vcSfxText", "vcSfxSlider", "vcSfxLabel", _s("SFX volume:"), "sfx_volume", kSfxVolumeChanged,
-	                     true, &_sfxVolumeDesc, &_sfxVolumeSlider, &_sfxVolumeLabel},
-	                    {"vcSpeechText", "vcSpeechSlider", "vcSpeechLabel", _s("Speech volume:"), "speech_volume",
-	                     kSpeechVolumeChanged, false, &_speechVolumeDesc, &_speechVolumeSlider, &_speechVolumeLabel}};
+	                    {"vcSfxText", "vcSfxSlider", "vcSfxLabel", _s("SFX volume:"), Settings::kSfxVolume,
+	                     kSfxVolumeChanged, true, &_sfxVolumeDesc, &_sfxVolumeSlider, &_sfxVolumeLabel},
+	                    {"vcSpeechText", "vcSpeechSlider", "vcSpeechLabel", _s("Speech volume:"),
+	                     Settings::kSpeechVolume, kSpeechVolumeChanged, false, &_speechVolumeDesc, &_speechVolumeSlider,
+	                     &_speechVolumeLabel}};
 	for (const Row &r : rows) {
 		const Common::U32String tip = r.tip ? _("Special sound effects volume") : Common::U32String();
 		*r.descMember = addDesc(boss, prefix + r.desc, byMode(r.text), r.key, tip);
@@ -324,7 +329,7 @@ void OptionsDialog::addSubtitleControls(GuiObject *boss, const Common::String &p
 	                                          lowres ? _c("Both", "lowres") : _("Both"),
 	                                          lowres ? _("Show subtitles and play speech") : Common::U32String());
 
-	_subSpeedDesc = addDesc(boss, prefix + "subSubtitleSpeedDesc", byMode("Subtitle speed:"), "talkspeed");
+	_subSpeedDesc = addDesc(boss, prefix + "subSubtitleSpeedDesc", byMode("Subtitle speed:"), Settings::kTalkspeed);
 	if (ConfMan.hasKeyInTransientOrSession(Settings::kSubtitles))
 		_subToggleDesc->setFontColor(ThemeEngine::kFontColorOverride);
 	_subSpeedSlider =

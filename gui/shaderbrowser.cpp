@@ -1,6 +1,7 @@
 #include "gui/shaderbrowser.h"
 
 #include "common/algorithm.h"
+#include "common/config-keys.h"
 #include "common/formats/pack-set.h"
 #include "common/translation.h"
 #include "gui/browser.h"
@@ -94,7 +95,7 @@ void ShaderBrowserDialog::open() {
 	Dialog::open();
 	// Reopening lists the packs once, not once more.
 	_shaderPacks.clear();
-	Common::generateZipSet(_shaderPacks, "shaders.dat", "shaders*.dat", "iconspath");
+	Common::generateZipSet(_shaderPacks, "shaders.dat", "shaders*.dat", Settings::kIconspath);
 	updateListing();
 }
 

@@ -328,6 +328,29 @@ int16 Ima_ADPCMStream::imaStep(ImaChannel &st, byte code, int shift) {
 	return (int16)st.last;
 }
 
+namespace {
+
+// Every step index's difference for every code at shift 3, computed by imaStep's formula
+// once: the block loop then reads an entry a nibble instead of multiplying.
+struct ImaDiffs {
+	ImaDiffs() {
+		for (int i = 0; i < 89; ++i)
+			for (int code = 0; code < 16; ++code) {
+				const int32 diff = (((code & 7) * 2 + 1) * (int32)kImaTable[i]) >> 3;
+				d[i][code] = (code & 8) ? -diff : diff;
+			}
+	}
+	int32 d[89][16];
+};
+
+inline int16 imaStepFrom(const ImaDiffs &diffs, int32 &last, int32 &stepIndex, byte code) {
+	last = clip(last + diffs.d[stepIndex][code], -32768, 32767);
+	stepIndex = clip(stepIndex + kStepAdjustTable[code], 0, 88);
+	return (int16)last;
+}
+
+} // namespace
+
 int16 Ima_ADPCMStream::decodeIMA(byte code, int channel, int shift) {
 	return imaStep(_status.ima_ch[channel], code, shift);
 }
@@ -463,23 +486,38 @@ int MSIma_ADPCMStream::readBuffer(int16 *buffer, const int numSamples) {
 					groups = std::min<int64>(groups, (_blockAlign - _blockPos[0] + groupBytes - 1) / groupBytes);
 				else
 					groups = 1;
-				ImaChannel st[2] = {_status.ima_ch[0], _status.ima_ch[1]};
+				static const ImaDiffs diffs;
+				int32 last[2] = {_status.ima_ch[0].last, _status.ima_ch[1].last};
+				int32 index[2] = {_status.ima_ch[0].stepIndex, _status.ima_ch[1].stepIndex};
 				for (int64 g = 0; g < groups; ++g) {
 					if (g > 0 && sourceDone())
 						break;
-					for (int ch = 0; ch < _channels; ++ch) {
-						int16 *out = buffer + n + ch;
+					if (_channels == 2) {
+						// The two channels' chains interleaved, so one's step hides the other's.
+						byte b[8];
+						for (byte &x : b)
+							x = _in.readByte();
+						int16 *out = buffer + n;
+						for (int i = 0; i < 4; ++i) {
+							out[4 * i] = imaStepFrom(diffs, last[0], index[0], b[i] & 15);
+							out[4 * i + 1] = imaStepFrom(diffs, last[1], index[1], b[4 + i] & 15);
+							out[4 * i + 2] = imaStepFrom(diffs, last[0], index[0], b[i] >> 4);
+							out[4 * i + 3] = imaStepFrom(diffs, last[1], index[1], b[4 + i] >> 4);
+						}
+					} else {
 						for (int i = 0; i < 4; ++i) {
 							const byte b = _in.readByte();
-							out[(2 * i) * _channels] = imaStep(st[ch], b & 15, 3);
-							out[(2 * i + 1) * _channels] = imaStep(st[ch], b >> 4, 3);
+							buffer[n + 2 * i] = imaStepFrom(diffs, last[0], index[0], b & 15);
+							buffer[n + 2 * i + 1] = imaStepFrom(diffs, last[0], index[0], b >> 4);
 						}
 					}
 					_blockPos[0] += groupBytes;
 					n += 8 * _channels;
 				}
-				_status.ima_ch[0] = st[0];
-				_status.ima_ch[1] = st[1];
+				for (int ch = 0; ch < 2; ++ch) {
+					_status.ima_ch[ch].last = last[ch];
+					_status.ima_ch[ch].stepIndex = index[ch];
+				}
 				continue;
 			}
 			for (int ch = 0; ch < _channels; ++ch) {

@@ -4,6 +4,8 @@
 #include "common/stream.h"
 #include "common/textconsole.h"
 
+#include <algorithm>
+
 namespace Audio {
 
 int16 decodeALaw(byte b) {
@@ -24,17 +26,42 @@ G711AudioStream::G711AudioStream(Common::SeekableReadStream *stream, DisposeAfte
                                  int channels)
     : _stream(stream, disposeAfterUse), _rate(rate), _channels(channels) {}
 
-int G711AudioStream::readBuffer(int16 *buffer, const int numSamples) {
+namespace {
+
+// The source is read a block at a time: a read call a byte cost more than the expansion.
+constexpr uint32 kReadBlock = 1024;
+
+// The 256 expansions of a law, each computed by its formula once.
+struct ExpansionTable {
+	explicit ExpansionTable(int16 (*expand)(byte)) {
+		for (int b = 0; b < 256; ++b)
+			value[b] = expand((byte)b);
+	}
+	int16 operator()(byte b) const { return value[b]; }
+	int16 value[256];
+};
+
+template<typename Expand>
+int readExpanded(Common::SeekableReadStream &source, int16 *buffer, const int numSamples, const Expand &expand) {
 	int samples = 0;
-	for (; samples < numSamples; ++samples) {
-		byte val = 0;
-		_stream->read(&val, 1);
-		// The failed read itself marks the end.
-		if (endOfData())
+	byte block[kReadBlock];
+	while (samples < numSamples) {
+		const uint32 want = std::min<uint32>(kReadBlock, (uint32)(numSamples - samples));
+		const uint32 got = source.read(block, want);
+		for (uint32 i = 0; i < got; ++i)
+			buffer[samples + (int)i] = expand(block[i]);
+		samples += (int)got;
+		// A short read is the end; the source's end flag says so from then on.
+		if (got < want || source.eos())
 			break;
-		buffer[samples] = decodeSample(val);
 	}
 	return samples;
+}
+
+} // namespace
+
+int G711AudioStream::readBuffer(int16 *buffer, const int numSamples) {
+	return readExpanded(*_stream, buffer, numSamples, [this](byte b) { return decodeSample(b); });
 }
 
 bool G711AudioStream::endOfData() const {
@@ -54,8 +81,18 @@ int16 G711ALawStream::decodeSample(uint8 val) {
 	return decodeALaw(val);
 }
 
+int G711ALawStream::readBuffer(int16 *buffer, const int numSamples) {
+	static const ExpansionTable table(decodeALaw);
+	return readExpanded(*_stream, buffer, numSamples, table);
+}
+
 int16 G711MuLawStream::decodeSample(uint8 val) {
 	return decodeMuLaw(val);
+}
+
+int G711MuLawStream::readBuffer(int16 *buffer, const int numSamples) {
+	static const ExpansionTable table(decodeMuLaw);
+	return readExpanded(*_stream, buffer, numSamples, table);
 }
 
 namespace {

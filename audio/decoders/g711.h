@@ -35,6 +35,7 @@ protected:
 class G711ALawStream : public G711AudioStream {
 public:
 	using G711AudioStream::G711AudioStream;
+	int readBuffer(int16 *buffer, const int numSamples) override;
 
 protected:
 	int16 decodeSample(uint8 val) override;
@@ -43,6 +44,7 @@ protected:
 class G711MuLawStream : public G711AudioStream {
 public:
 	using G711AudioStream::G711AudioStream;
+	int readBuffer(int16 *buffer, const int numSamples) override;
 
 protected:
 	int16 decodeSample(uint8 val) override;

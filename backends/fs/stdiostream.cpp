@@ -43,6 +43,7 @@ StdioStream *StdioStream::openFromPath(const Common::String &path, OpenMode mode
 
 StdioStream::StdioStream(FILE *handle) : _handle(handle), _finalPath(nullptr), _writeFailed(false) {
 	assert(handle);
+	setvbuf(_handle, _buffer, _IOFBF, sizeof(_buffer));
 }
 
 StdioStream::~StdioStream() {

@@ -46,6 +46,11 @@ protected:
 	FILE *_handle;
 	Common::String *_finalPath; // target of an atomic write, else null
 	bool _writeFailed;          // a write or flush fell short: the target must not be replaced
+
+private:
+	// The handle's buffer, given before its first transfer: stdio would otherwise ask the
+	// system for the file's block size on the first read or write, a call a file.
+	char _buffer[4096];
 };
 
 #endif

@@ -11,7 +11,7 @@
 
 namespace Common {
 
-bool generateZipSet(SearchSet &searchSet, const char *defaultFile, const char *packsMask, const char *packsPathKey) {
+bool generateZipSet(SearchSet &searchSet, const char *defaultFile, const char *packsMask, const String &packsPathKey) {
 	bool added = false;
 	Path packsPath = ConfMan.getPath(packsPathKey);
 	if (!packsPath.empty()) {

@@ -12,7 +12,7 @@ class SearchSet;
 
 // Adds the packs matching packsMask in the folder of the setting packsPathKey (the greatest
 // name is searched first), then the default pack. True when any pack was added.
-bool generateZipSet(SearchSet &searchSet, const char *defaultFile, const char *packsMask, const char *packsPathKey);
+bool generateZipSet(SearchSet &searchSet, const char *defaultFile, const char *packsMask, const String &packsPathKey);
 
 } // namespace Common
 

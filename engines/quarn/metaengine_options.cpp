@@ -16,65 +16,70 @@ using Common::String;
 
 const ExtraGuiOption kOptions[] = {
     {"Restored content", "Play extra chapters included in the demo's game data but omitted from its original sequence",
-     "rebel1_restored_content", false, 0, 0},
-    {"No damage", "Disable player damage", "rebel1_no_damage", false, 0, 0},
-    {"Unlock all levels", "All levels will be available without requiring passwords", "rebel1_unlock_all", false, 0, 0},
+     Settings::kRebel1RestoredContent.name, false, 0, 0},
+    {"No damage", "Disable player damage", Settings::kRebel1NoDamage.name, false, 0, 0},
+    {"Unlock all levels", "All levels will be available without requiring passwords", Settings::kRebel1UnlockAll.name,
+     false, 0, 0},
     {"Restored content",
      "Play additional sections included in the demo's game data but omitted from its original sequence",
-     "rebel2_restored_content", false, 0, 0},
-    {"Yoda mode", "Enable original Yoda mode shortcuts, including movie mode and auto play", "rebel2_yoda_mode", false,
+     Settings::kRebel2RestoredContent.name, false, 0, 0},
+    {"Yoda mode", "Enable original Yoda mode shortcuts, including movie mode and auto play",
+     Settings::kRebel2YodaMode.name, false, 0, 0},
+    {"No damage", "Disable player damage", Settings::kRebel2NoDamage.name, false, 0, 0},
+    {"Unlock all levels", "All levels will be available without requiring passwords", Settings::kRebel2UnlockAll.name,
+     false, 0, 0},
+    {"High resolution mode", "Run the game in 640x400 high resolution mode instead of 320x200",
+     Settings::kRebel2Hires.name, true, 0, 0},
+    {"Use remastered audio", "Use the remastered speech and sound effects.", Settings::kUseRemasteredAudio.name, true,
      0, 0},
-    {"No damage", "Disable player damage", "rebel2_no_damage", false, 0, 0},
-    {"Unlock all levels", "All levels will be available without requiring passwords", "rebel2_unlock_all", false, 0, 0},
-    {"High resolution mode", "Run the game in 640x400 high resolution mode instead of 320x200", "rebel2_hires", true, 0,
-     0},
-    {"Use remastered audio", "Use the remastered speech and sound effects.", "use_remastered_audio", true, 0, 0},
     {"Disable Playback",
      "Disable the scripted part of the demo (dangerous!). This makes it interactive, but as this was never intended, "
      "expect frequent crashes!",
-     "disable_mi2_ni_demo", false, 0, 0},
+     Settings::kDisableMi2NiDemo.name, false, 0, 0},
     {"Enable demo/kiosk mode", "Enable demo/kiosk mode in the full retail version of Maniac Mansion.",
-     "enable_demo_mode", false, 0, 0},
+     Settings::kEnableDemoMode.name, false, 0, 0},
     {"Enable the \"A Pirate I Was Meant To Be\" song",
      "Enable the song at the beginning of Part 3 of the game, \"A Pirate I Was Meant To Be\", which was cut in "
      "international releases. Beware though: subtitles may not be fully translated.",
-     "enable_song", false, 0, 0},
+     Settings::kEnableSong.name, false, 0, 0},
     {"Enable low latency audio mode",
      "Allows the game to use low latency audio, at the cost of sound accuracy. It is recommended to enable this "
      "feature only if you incur in audio latency issues during normal gameplay.",
-     "dimuse_low_latency_mode", false, 0, 0},
-    {"Enable gamma correction", "Brighten the graphics to simulate a Macintosh monitor.", "gamma_correction", true, 0,
-     0},
+     Settings::kDimuseLowLatencyMode.name, false, 0, 0},
+    {"Enable gamma correction", "Brighten the graphics to simulate a Macintosh monitor.",
+     Settings::kGammaCorrection.name, true, 0, 0},
     {"Enable the original GUI and Menu",
      "Allow the game to use the in-engine graphical interface and the original save/load menu. Use it together with "
      "the \"Ask for confirmation on exit\" for a more complete experience.",
-     "original_gui", true, 0, 0},
+     Settings::kOriginalGui.name, true, 0, 0},
     {"Load modded audio", "Replace music, sound effects, and speech clips with modded audio files, if available.",
-     "audio_override", true, 0, 0},
-    {"", "", "enhancements", true, 0, 0},
+     Settings::kAudioOverride.name, true, 0, 0},
+    {"", "", Settings::kEnhancements.name, true, 0, 0},
     {"Allow semi-smooth scrolling", "Allow scrolling to be less smooth during the fast camera movement in the intro.",
-     "semi_smooth_scroll", false, 0, 0},
-    {"Enable smooth scrolling", "(instead of the normal 8-pixels steps scrolling)", "smooth_scroll", true, 0, 0},
+     Settings::kSemiSmoothScroll.name, false, 0, 0},
+    {"Enable smooth scrolling", "(instead of the normal 8-pixels steps scrolling)", Settings::kSmoothScroll.name, true,
+     0, 0},
     {"Play simplified music", "This music was intended for low-end Macs, and uses only one channel.",
-     "mac_v3_low_quality_music", false, 0, 0},
+     Settings::kMacV3LowQualityMusic.name, false, 0, 0},
     {"Run in original 640 x 480 resolution",
      "This allows more accurate pause/restart banners, but might impact performance or shader/scaler usage.",
-     "force_fmtowns_hires_mode", false, 0, 0},
+     Settings::kForceFmtownsHiresMode.name, false, 0, 0},
     {"Trim FM-TOWNS games to 200 pixels height",
      "Cut the extra 40 pixels at the bottom of the screen, to make it standard 200 pixels height, allowing using "
      "'aspect ratio correction'",
-     "trim_fmtowns_to_200_pixels", false, 0, 0},
+     Settings::kTrimFmtownsTo200Pixels.name, false, 0, 0},
     {"Use PAL timing for SID audio",
-     "This lowers the pitch and slows down playback compared to the original NTSC timing.", "c64_sid_type", false, 0,
-     0},
+     "This lowers the pitch and slows down playback compared to the original NTSC timing.", Settings::kC64SidType.name,
+     false, 0, 0},
     {"Use NES Classic Palette", "Use a more neutral color palette that closely emulates the NES Classic",
-     "mm_nes_classic_palette", false, 0, 0},
-    {"Show Object Line", "Show the names of objects at the bottom of the screen", "object_labels", true, 0, 0},
+     Settings::kMmNesClassicPalette.name, false, 0, 0},
+    {"Show Object Line", "Show the names of objects at the bottom of the screen", Settings::kObjectLabels.name, true, 0,
+     0},
 };
 
-const ExtraGuiOption &option(const char *key) {
+const ExtraGuiOption &option(const Common::ConfigKey &key) {
 	for (const ExtraGuiOption &o : kOptions) {
-		if (!strcmp(o.configKey, key))
+		if (!strcmp(o.configKey, key.name))
 			return o;
 	}
 	return kOptions[0]; // every key asked for is in the table
@@ -93,68 +98,66 @@ ExtraGuiOptions QuarnMetaEngine::getExtraGuiOptions(const Common::String &target
 	auto has = [&codes](const char *code) { return codes.contains(code); };
 
 	ExtraGuiOptions out;
-	auto add = [&out](const char *key) { out.push_back(option(key)); };
+	auto add = [&out](const Common::ConfigKey &key) { out.push_back(option(key)); };
 	if (all || has(GUIO_GAMEOPTIONS4)) {
-		add("original_gui");
+		add(Settings::kOriginalGui);
 		if (platform == Common::kPlatformMacintosh)
-			add("gamma_correction");
+			add(Settings::kGammaCorrection);
 	}
 	if (all || has(GUIO_GAMEOPTIONS2))
-		add("enhancements");
+		add(Settings::kEnhancements);
 	if (all || has(GUIO_GAMEOPTIONS5))
-		add("dimuse_low_latency_mode");
+		add(Settings::kDimuseLowLatencyMode);
 	if (all || has(GUIO_GAMEOPTIONS3))
-		add("audio_override");
+		add(Settings::kAudioOverride);
 	if (all || has(GUIO_GAMEOPTIONS8))
-		add("use_remastered_audio");
+		add(Settings::kUseRemasteredAudio);
 	static const struct {
-		const char *key, *code;
-	} kRebel[] = {{"rebel2_hires", GUIO_GAMEOPTIONSA},
-	              {"rebel2_unlock_all", GUIO_GAMEOPTIONSB},
-	              {"rebel2_no_damage", GUIO_GAMEOPTIONSD},
-	              {"rebel2_yoda_mode", GUIO_GAMEOPTIONSE},
-	              {"rebel2_restored_content", GUIO_GAMEOPTIONSH},
-	              {"rebel1_unlock_all", GUIO_GAMEOPTIONSC},
-	              {"rebel1_no_damage", GUIO_GAMEOPTIONSF},
-	              {"rebel1_restored_content", GUIO_GAMEOPTIONSG}};
+		const Common::ConfigKey &key;
+		const char *code;
+	} kRebel[] = {
+	    {Settings::kRebel2Hires, GUIO_GAMEOPTIONSA},           {Settings::kRebel2UnlockAll, GUIO_GAMEOPTIONSB},
+	    {Settings::kRebel2NoDamage, GUIO_GAMEOPTIONSD},        {Settings::kRebel2YodaMode, GUIO_GAMEOPTIONSE},
+	    {Settings::kRebel2RestoredContent, GUIO_GAMEOPTIONSH}, {Settings::kRebel1UnlockAll, GUIO_GAMEOPTIONSC},
+	    {Settings::kRebel1NoDamage, GUIO_GAMEOPTIONSF},        {Settings::kRebel1RestoredContent, GUIO_GAMEOPTIONSG}};
 	for (const auto &r : kRebel) {
 		if (all || has(r.code))
 			add(r.key);
 	}
 	if (all || gameid == "comi") {
-		add("object_labels");
+		add(Settings::kObjectLabels);
 		if (language != "en")
-			add("enable_song");
+			add(Settings::kEnableSong);
 	}
 	if (all || platform == Common::kPlatformNES)
-		add("mm_nes_classic_palette");
+		add(Settings::kMmNesClassicPalette);
 	if (all || platform == Common::kPlatformC64)
-		add("c64_sid_type");
+		add(Settings::kC64SidType);
 	if (all || platform == Common::kPlatformFMTowns) {
-		add("smooth_scroll");
+		add(Settings::kSmoothScroll);
 		if (all || gameid == "loom")
-			add("semi_smooth_scroll");
+			add(Settings::kSemiSmoothScroll);
 		if (has(GUIO_GAMEOPTIONS1))
-			add("trim_fmtowns_to_200_pixels");
+			add(Settings::kTrimFmtownsTo200Pixels);
 		if (platform == Common::kPlatformFMTowns && Common::parseLanguage(language) != Common::kLangJapanese)
-			add("force_fmtowns_hires_mode");
+			add(Settings::kForceFmtownsHiresMode);
 	}
 	const bool demoPlatform =
 	    platform == Common::kPlatformAmiga || platform == Common::kPlatformAtariST || platform == Common::kPlatformDOS;
 	if ((all || (gameid == "maniac" && !extra.contains("Demo") && demoPlatform)) && !guiText.contains("lang_Italian"))
-		add("enable_demo_mode");
+		add(Settings::kEnableDemoMode);
 	if (all || (platform == Common::kPlatformMacintosh && gameid == "indy3" && extra != "Steam"))
-		add("mac_v3_low_quality_music");
+		add(Settings::kMacV3LowQualityMusic);
 	if ((all || gameid == "monkey2") && platform == Common::kPlatformDOS && extra.contains("Demo"))
-		add("disable_mi2_ni_demo");
+		add(Settings::kDisableMi2NiDemo);
 	return out;
 }
 
 void QuarnMetaEngine::registerDefaultSettings(const Common::String &) const {
 	for (const ExtraGuiOption &o : getExtraGuiOptions(Common::String())) {
-		if (!strcmp(o.configKey, "c64_sid_type"))
+		if (!strcmp(o.configKey, Settings::kC64SidType.name))
 			ConfMan.registerDefault(o.configKey, "ntsc");
-		else if (!strcmp(o.configKey, "enhancements"))
+		else if (!strcmp(o.configKey, Settings::kEnhancements.name))
 			ConfMan.registerDefault(o.configKey, 7);
 		else
 			ConfMan.registerDefault(o.configKey, o.defaultState);

@@ -72,7 +72,7 @@ bool renderModeAllowed(const QuarnEngine &vm, Common::RenderMode mode) {
 }
 
 // A setting that only the target itself may hold.
-bool targetHas(const Common::String &target, const char *key) {
+bool targetHas(const Common::String &target, const Common::ConfigKey &key) {
 	return !target.empty() && ConfMan.hasKey(key, target);
 }
 
@@ -122,7 +122,7 @@ void readPlatformSettings(QuarnEngine &vm, const Common::String &target) {
 			break;
 		case Common::kPlatformC64:
 			ConfMan.registerDefault(Settings::kC64SidType);
-			if (targetHas(target, "c64_sid_type")) {
+			if (targetHas(target, Settings::kC64SidType)) {
 				const Common::String sidType = ConfMan.get(Settings::kC64SidType);
 				if (sidType == "pal")
 					vm._useC64PALSystem = true;

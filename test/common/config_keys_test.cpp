@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -72,9 +73,9 @@ TEST(ConfigKeys, TheKeysThatHoldPaths) {
 		if (row.key->holdsPath())
 			paths.push_back(row.key->name);
 	const std::vector<std::string> expected = {
-	    "browser_lastpath", "config", "controller_map_db", "dlcspath",       "extrapath", "iconspath",
-	    "logfile",          "path",   "savepath",          "screenshotpath", "shader",    "soundfont",
-	    "themepath"};
+	    "browser_lastpath", "config",      "controller_map_db", "dlcspath",      "extrapath",
+	    "iconspath",        "initial_cfg", "logfile",           "path",          "savepath",
+	    "screenshotpath",   "shader",      "soundfont",         "soundfontpath", "themepath"};
 	EXPECT_EQ(paths, expected);
 }
 
@@ -137,15 +138,12 @@ const struct PathCall {
 };
 const char kIdentifierChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_";
 
-// Every key that a getPath or setPath call of the program (or one of the helpers that read and
-// write paths) names, by its text or its identifier, is declared as a path.
-TEST(ConfigKeys, EveryKeyReadAsAPathIsDeclaredAsOne) {
-	std::map<std::string, const ConfigKey *> byId;
-	for (const Row &row : kRows)
-		byId[row.id] = row.key;
-	int calls = 0;
+// Calls visit(path below the source root, text) for every source file of the program.
+template<typename Visit>
+void forEachProductSource(Visit visit) {
+	const fs::path top(VANTREL_SOURCE_ROOT);
 	for (const char *area : {"audio", "backends", "base", "common", "engines", "graphics", "gui", "image", "math"}) {
-		const fs::path root = fs::path(VANTREL_SOURCE_ROOT) / area;
+		const fs::path root = top / area;
 		if (!fs::exists(root))
 			continue;
 		for (const fs::directory_entry &e : fs::recursive_directory_iterator(root)) {
@@ -155,42 +153,196 @@ TEST(ConfigKeys, EveryKeyReadAsAPathIsDeclaredAsOne) {
 			std::ifstream in(e.path());
 			std::stringstream text;
 			text << in.rdbuf();
-			const std::string s = text.str();
-			for (const PathCall &call : kPathCalls) {
-				for (size_t at = s.find(call.name); at != std::string::npos; at = s.find(call.name, at + 1)) {
-					if (at > 0 && (isalnum((unsigned char)s[at - 1]) || s[at - 1] == '_'))
-						continue;
-					const size_t open = at + strlen(call.name), close = s.find(')', open);
-					const std::string args = s.substr(open, close - open);
-					// The key is a text or a declaration among the arguments.
-					size_t arg = std::string::npos;
-					for (size_t i = 0; i < args.size(); ++i)
-						if (args[i] == '"' || args.compare(i, 11, "Settings::k") == 0) {
-							if (arg == std::string::npos || call.lastArgument)
-								arg = i;
-							if (args[i] == '"')
-								i = args.find('"', i + 1);
-						}
-					if (arg == std::string::npos)
-						continue; // a key handed in by the caller
-					const ConfigKey *key = nullptr;
-					std::string named;
-					if (args[arg] == '"') {
-						named = args.substr(arg + 1, args.find('"', arg + 1) - arg - 1);
-						key = Common::Settings::findKey(named.c_str());
-					} else {
-						const size_t id = arg + 10;
-						named = args.substr(id, args.find_first_not_of(kIdentifierChars, id) - id);
-						key = byId.count(named) ? byId[named] : nullptr;
-					}
-					++calls;
-					ASSERT_NE(key, nullptr) << e.path() << ": " << named << " is no declared key";
-					EXPECT_TRUE(key->holdsPath()) << e.path() << ": " << key->name << " is read as a path";
-				}
-			}
+			visit(e.path().lexically_relative(top).generic_string(), text.str());
 		}
 	}
+}
+
+// Every key that a getPath or setPath call of the program (or one of the helpers that read and
+// write paths) names, by its text or its identifier, is declared as a path.
+TEST(ConfigKeys, EveryKeyReadAsAPathIsDeclaredAsOne) {
+	std::map<std::string, const ConfigKey *> byId;
+	for (const Row &row : kRows)
+		byId[row.id] = row.key;
+	int calls = 0;
+	forEachProductSource([&](const std::string &file, const std::string &s) {
+		for (const PathCall &call : kPathCalls) {
+			for (size_t at = s.find(call.name); at != std::string::npos; at = s.find(call.name, at + 1)) {
+				if (at > 0 && (isalnum((unsigned char)s[at - 1]) || s[at - 1] == '_'))
+					continue;
+				const size_t open = at + strlen(call.name), close = s.find(')', open);
+				const std::string args = s.substr(open, close - open);
+				// The key is a text or a declaration among the arguments.
+				size_t arg = std::string::npos;
+				for (size_t i = 0; i < args.size(); ++i)
+					if (args[i] == '"' || args.compare(i, 11, "Settings::k") == 0) {
+						if (arg == std::string::npos || call.lastArgument)
+							arg = i;
+						if (args[i] == '"')
+							i = args.find('"', i + 1);
+					}
+				if (arg == std::string::npos)
+					continue; // a key handed in by the caller
+				const ConfigKey *key = nullptr;
+				std::string named;
+				if (args[arg] == '"') {
+					named = args.substr(arg + 1, args.find('"', arg + 1) - arg - 1);
+					key = Common::Settings::findKey(named.c_str());
+				} else {
+					const size_t id = arg + 10;
+					named = args.substr(id, args.find_first_not_of(kIdentifierChars, id) - id);
+					key = byId.count(named) ? byId[named] : nullptr;
+				}
+				++calls;
+				ASSERT_NE(key, nullptr) << file << ": " << named << " is no declared key";
+				EXPECT_TRUE(key->holdsPath()) << file << ": " << key->name << " is read as a path";
+			}
+		}
+	});
 	EXPECT_GT(calls, 20) << "the scan found the program's path reads";
+}
+
+// The string literals of a C++ source, with their lines; comments and character literals are
+// skipped, a raw string is taken whole.
+std::vector<std::pair<int, std::string>> stringLiterals(const std::string &s) {
+	std::vector<std::pair<int, std::string>> out;
+	int line = 1;
+	for (size_t i = 0; i < s.size(); ++i) {
+		const char c = s[i];
+		if (c == '\n') {
+			++line;
+		} else if (c == '/' && i + 1 < s.size() && s[i + 1] == '/') {
+			i = s.find('\n', i) - 1;
+		} else if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
+			const size_t end = s.find("*/", i + 2);
+			if (end == std::string::npos)
+				break;
+			line += (int)std::count(s.begin() + i, s.begin() + end, '\n');
+			i = end + 1;
+		} else if (c == '\'' && !(i > 0 && isxdigit((unsigned char)s[i - 1]))) { // not a digit separator
+			for (++i; i < s.size() && s[i] != '\''; ++i)
+				if (s[i] == '\\')
+					++i;
+		} else if (c == '"') {
+			size_t word = i;
+			while (word > 0 && (isalnum((unsigned char)s[word - 1]) || s[word - 1] == '_'))
+				--word;
+			const std::string prefix = s.substr(word, i - word);
+			const bool raw = prefix == "R" || prefix == "u8R" || prefix == "uR" || prefix == "UR" || prefix == "LR";
+			std::string text;
+			const int at = line;
+			if (raw) {
+				const size_t open = s.find('(', i);
+				const std::string close = ")" + s.substr(i + 1, open - i - 1) + "\"";
+				const size_t end = open == std::string::npos ? open : s.find(close, open);
+				if (end == std::string::npos)
+					break;
+				text = s.substr(open + 1, end - open - 1);
+				line += (int)std::count(text.begin(), text.end(), '\n');
+				i = end + close.size() - 1;
+			} else {
+				for (++i; i < s.size() && s[i] != '"'; ++i) {
+					if (s[i] == '\\')
+						text += s[i++];
+					text += s[i];
+				}
+			}
+			out.emplace_back(at, text);
+		}
+	}
+	return out;
+}
+
+// The places where a key's text is no key, or must stay a text.
+const struct KeyText {
+	const char *file;
+	const char *text;
+	const char *reason;
+} kKeyTexts[] = {
+    {"base/commandLine.cpp", "antialiasing", "the option's long name, the same word as the key it stores"},
+    {"base/commandLine.cpp", "cdrom", "the option's long name, the same word as the key it stores"},
+    {"base/commandLine.cpp", "config", "the option's long name, the same word as the key it stores"},
+    {"base/commandLine.cpp", "debugflags", "the option's long name, the same word as the key it stores"},
+    {"base/commandLine.cpp", "debuglevel", "the option's long name, the same word as the key it stores"},
+    {"base/commandLine.cpp", "dirtyrects", "the option's long name, the same word as the key it stores"},
+    {"base/commandLine.cpp", "extrapath", "the option's long name, the same word as the key it stores"},
+    {"base/commandLine.cpp", "filtering", "the option's long name, the same word as the key it stores"},
+    {"base/commandLine.cpp", "fullscreen", "the option's long name, the same word as the key it stores"},
+    {"base/commandLine.cpp", "game", "the option's long name, the same word as the key it stores"},
+    {"base/commandLine.cpp", "iconspath", "the option's long name, the same word as the key it stores"},
+    {"base/commandLine.cpp", "language", "the option's long name, the same word as the key it stores"},
+    {"base/commandLine.cpp", "logfile", "the option's long name, the same word as the key it stores"},
+    {"base/commandLine.cpp", "path", "the option's long name, the same word as the key it stores"},
+    {"base/commandLine.cpp", "platform", "the option's long name, the same word as the key it stores"},
+    {"base/commandLine.cpp", "renderer", "the option's long name, the same word as the key it stores"},
+    {"base/commandLine.cpp", "savepath", "the option's long name, the same word as the key it stores"},
+    {"base/commandLine.cpp", "scaler", "the option's long name, the same word as the key it stores"},
+    {"base/commandLine.cpp", "screenshotpath", "the option's long name, the same word as the key it stores"},
+    {"base/commandLine.cpp", "shader", "the option's long name, the same word as the key it stores"},
+    {"base/commandLine.cpp", "soundfont", "the option's long name, the same word as the key it stores"},
+    {"base/commandLine.cpp", "subtitles", "the option's long name, the same word as the key it stores"},
+    {"base/commandLine.cpp", "talkspeed", "the option's long name, the same word as the key it stores"},
+    {"base/commandLine.cpp", "tempo", "the option's long name, the same word as the key it stores"},
+    {"base/commandLine.cpp", "themepath", "the option's long name, the same word as the key it stores"},
+    {"audio/fmopl.cpp", "game", "a word of a warning's text"},
+    {"engines/achievements.cpp", "platform", "a key of the achievements file, not of the configuration"},
+    {"engines/advancedDetector.cpp", "game", "a file name that detection does not take for a game's own"},
+    {"engines/quarn/detection/detection_tables.cpp", "game", "a game's file name and a variant's name"},
+    {"graphics/opengl/shader_preset.cpp", "shader", "a key of a shader preset file (shaderN)"},
+    {"gui/debugger.cpp", "debuglevel", "the name of the debugger's command"},
+    {"gui/editgamedialog.cpp", "path", "a translation's context"},
+    {"gui/options-global-tabs.cpp", "path", "a translation's context"},
+    {"gui/options-tabs.cpp", "shader", "a translation's context"},
+    {"gui/options-tabs.cpp", "soundfont", "a translation's context"},
+    {"gui/launcher.cpp", "language", "a value of the grouping setting"},
+    {"gui/launcher.cpp", "platform", "a value of the grouping setting"},
+    {"gui/metadata.cpp", "game", "an element of the games' metadata file"},
+    {"gui/theme-parser.cpp", "language", "an element of a theme's layout file"},
+    {"gui/options.h", "mute", "the letters of a command code"},
+};
+
+// Code names a setting through its declaration: a declared key's text appears as a string only
+// in the table, or where it is listed above as no key.
+TEST(ConfigKeys, EveryKeyIsNamedThroughItsDeclaration) {
+	std::set<std::string> declared;
+	for (const Row &row : kRows)
+		declared.insert(row.key->name);
+	std::set<std::pair<std::string, std::string>> allowed, used;
+	for (const KeyText &k : kKeyTexts) {
+		EXPECT_TRUE(declared.count(k.text)) << k.file << ": \"" << k.text << "\" is no declared key";
+		allowed.insert({k.file, k.text});
+	}
+	int files = 0;
+	forEachProductSource([&](const std::string &file, const std::string &s) {
+		++files;
+		if (file == "common/config-keys.h" || file == "common/config-keys.cpp")
+			return;
+		for (const auto &literal : stringLiterals(s)) {
+			if (!declared.count(literal.second))
+				continue;
+			if (allowed.count({file, literal.second})) {
+				used.insert({file, literal.second});
+				continue;
+			}
+			ADD_FAILURE() << file << ":" << literal.first << ": \"" << literal.second
+			              << "\" is a setting's key: name it through Settings::" << identifierOf(literal.second);
+		}
+	});
+	EXPECT_GT(files, 500) << "the scan found the program's sources";
+	for (const KeyText &k : kKeyTexts) {
+		EXPECT_TRUE(used.count({k.file, k.text}))
+		    << k.file << " no longer holds \"" << k.text << "\": take it off the list";
+	}
+}
+
+// The scanner finds the strings the test needs and nothing else.
+TEST(ConfigKeys, TheSourceScanReadsStringsOnly) {
+	const std::string source = "// \"subtitles\" in a comment\n"
+	                           "/* \"subtitles\"\n also */ int a = 1'000; char q = '\"';\n"
+	                           "f(\"sub\\\"titles\", R\"x(raw \"one\")x\");\n"
+	                           "g(\"last\");\n";
+	const std::vector<std::pair<int, std::string>> expected = {{4, "sub\\\"titles"}, {4, "raw \"one\""}, {5, "last"}};
+	EXPECT_EQ(stringLiterals(source), expected);
 }
 
 } // namespace

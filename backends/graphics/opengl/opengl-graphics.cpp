@@ -398,7 +398,7 @@ bool OpenGLGraphicsManager::loadShader(const Common::Path &fileName) {
 	}
 	// Looked for only when a preset is asked for: no pack is no reason to warn.
 	Common::SearchSet packs;
-	Common::generateZipSet(packs, "shaders.dat", "shaders*.dat", "iconspath");
+	Common::generateZipSet(packs, "shaders.dat", "shaders*.dat", Settings::kIconspath);
 	if (!_libretroPipeline->open(fileName, packs)) {
 		warning("Failed to load shader %s", fileName.toString('/').c_str());
 		return false;

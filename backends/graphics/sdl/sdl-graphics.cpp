@@ -225,11 +225,12 @@ bool SdlGraphicsManager::createOrUpdateWindow(int width, int height, uint32 sdlF
 
 bool SdlGraphicsManager::usesDefaultScaler() {
 	const Common::ConfigManager::Domain *transient = ConfMan.getDomain(Common::ConfigManager::kTransientDomain);
-	if (transient && transient->contains("scaler") && !transient->getVal("scaler").equalsIgnoreCase("default"))
+	if (transient && transient->contains(Settings::kScaler) &&
+	    !transient->getVal(Settings::kScaler).equalsIgnoreCase("default"))
 		return false;
 	const Common::ConfigManager::Domain *game = ConfMan.getActiveDomain();
-	if (game && game->contains("scaler"))
-		return game->getVal("scaler").equalsIgnoreCase("default");
+	if (game && game->contains(Settings::kScaler))
+		return game->getVal(Settings::kScaler).equalsIgnoreCase("default");
 	return true;
 }
 

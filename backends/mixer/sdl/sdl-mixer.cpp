@@ -16,7 +16,7 @@ const int kMaxOutputRate = 384000;
 
 // The integer value of the setting in the domain (empty: the usual lookup), or false with a
 // warning when it is not a number; a bad value falls back instead of ending the program.
-bool readIntSetting(const char *key, const Common::String &domain, int &value) {
+bool readIntSetting(const Common::ConfigKey &key, const Common::String &domain, int &value) {
 	const Common::String &text = domain.empty() ? ConfMan.get(key) : ConfMan.get(key, domain);
 	if (text.empty())
 		return false;
@@ -24,7 +24,7 @@ bool readIntSetting(const char *key, const Common::String &domain, int &value) {
 	char *end = nullptr;
 	const long parsed = strtol(text.c_str(), &end, 0);
 	if (errno || *end || parsed < INT32_MIN || parsed > INT32_MAX) {
-		warning("Ignoring the setting %s: '%s' is not a number", key, text.c_str());
+		warning("Ignoring the setting %s: '%s' is not a number", key.name, text.c_str());
 		return false;
 	}
 	value = (int)parsed;
@@ -64,7 +64,8 @@ void SdlMixerManager::stopAudio() {
 SDL_AudioSpec SdlMixerManager::getAudioSpec(uint32 outputRate) {
 	uint32 freq = outputRate;
 	int value;
-	if (ConfMan.hasKey(Settings::kOutputRate) && readIntSetting("output_rate", Common::String(), value) && value != 0) {
+	if (ConfMan.hasKey(Settings::kOutputRate) && readIntSetting(Settings::kOutputRate, Common::String(), value) &&
+	    value != 0) {
 		if (value > 0 && value <= kMaxOutputRate)
 			freq = value;
 		else
@@ -72,7 +73,8 @@ SDL_AudioSpec SdlMixerManager::getAudioSpec(uint32 outputRate) {
 	}
 
 	int channels = 2;
-	if (ConfMan.hasKey(Settings::kOutputChannels) && readIntSetting("output_channels", Common::String(), value)) {
+	if (ConfMan.hasKey(Settings::kOutputChannels) &&
+	    readIntSetting(Settings::kOutputChannels, Common::String(), value)) {
 		if (value == 1 || value == 2)
 			channels = value;
 		else
@@ -82,7 +84,7 @@ SDL_AudioSpec SdlMixerManager::getAudioSpec(uint32 outputRate) {
 	// About 45 ms of sound unless the user asked for a size of their own.
 	uint32 samples = (uint32)(freq / (1000.0 / 45));
 	if (ConfMan.hasKey(Settings::kAudioBufferSize, Common::ConfigManager::kApplicationDomain) &&
-	    readIntSetting("audio_buffer_size", Common::ConfigManager::kApplicationDomain, value)) {
+	    readIntSetting(Settings::kAudioBufferSize, Common::ConfigManager::kApplicationDomain, value)) {
 		if (value >= kMinBufferSize && value <= kMaxBufferSize)
 			samples = value;
 		else

@@ -112,15 +112,15 @@ void QuarnEngine::setMenuVolume(int soundType, const char *key, int volume) {
 }
 
 void QuarnEngine::setMusicVolume(int volume) {
-	setMenuVolume(Audio::Mixer::kMusicSoundType, "music_volume", volume);
+	setMenuVolume(Audio::Mixer::kMusicSoundType, Settings::kMusicVolume.name, volume);
 }
 
 void QuarnEngine::setSpeechVolume(int volume) {
-	setMenuVolume(Audio::Mixer::kSpeechSoundType, "speech_volume", volume);
+	setMenuVolume(Audio::Mixer::kSpeechSoundType, Settings::kSpeechVolume.name, volume);
 }
 
 void QuarnEngine::setSfxVolume(int volume) {
-	setMenuVolume(Audio::Mixer::kSFXSoundType, "sfx_volume", volume);
+	setMenuVolume(Audio::Mixer::kSFXSoundType, Settings::kSfxVolume.name, volume);
 }
 
 void QuarnEngine::toggleTextStatusMode() {

@@ -33,7 +33,7 @@ const int kGroupMasks[] = {0x6, 0x78, 0x80, 0x100};
 
 // An integer setting of the domain; a missing or unreadable one gives the fallback, the latter
 // with a warning.
-int domainInt(const char *key, const Common::String &domain, int fallback) {
+int domainInt(const Common::String &key, const Common::String &domain, int fallback) {
 	if (!ConfMan.hasKey(key, domain))
 		return fallback;
 	const Common::String text = ConfMan.get(key, domain);
@@ -41,14 +41,14 @@ int domainInt(const char *key, const Common::String &domain, int fallback) {
 	errno = 0;
 	const long value = strtol(text.c_str(), &end, 10);
 	if (text.empty() || *end || errno == ERANGE || value < INT_MIN || value > INT_MAX) {
-		warning("The setting \"%s\" of \"%s\" is not a number: \"%s\"; using %d", key, domain.c_str(), text.c_str(),
-		        fallback);
+		warning("The setting \"%s\" of \"%s\" is not a number: \"%s\"; using %d", key.c_str(), domain.c_str(),
+		        text.c_str(), fallback);
 		return fallback;
 	}
 	return (int)value;
 }
 
-bool domainBool(const char *key, const Common::String &domain, bool fallback) {
+bool domainBool(const Common::String &key, const Common::String &domain, bool fallback) {
 	return ConfMan.hasKey(key, domain) ? ConfMan.getBool(key, domain) : fallback;
 }
 
@@ -148,7 +148,7 @@ GUI::ThemeEval &QuarnOptionsContainerWidget::layOutEnhancementsGroup(GUI::ThemeE
 }
 
 void QuarnOptionsContainerWidget::load() {
-	const int value = domainInt("enhancements", _domain, kEnhancementsDefault);
+	const int value = domainInt(Settings::kEnhancements, _domain, kEnhancementsDefault);
 	for (uint i = 0; i < _enhancementChecks.size() && i < ARRAYSIZE(kGroupMasks); ++i)
 		_enhancementChecks[i]->setState((value & kGroupMasks[i]) != 0);
 }
@@ -180,19 +180,19 @@ QuarnGameOptionsWidget::QuarnGameOptionsWidget(GUI::GuiObject *boss, const Commo
     : QuarnOptionsContainerWidget(boss, name, "QuarnGameOptionsDialog", domain), _options(options) {
 	for (uint i = 0; i < _options.size(); ++i) {
 		const ExtraGuiOption &o = _options[i];
-		if (!strcmp(o.configKey, "enhancements")) {
+		if (!strcmp(o.configKey, Settings::kEnhancements.name)) {
 			buildEnhancementsGroup(this, "QuarnGameOptionsDialog");
 			_optionChecks.push_back(nullptr);
 			continue;
 		}
 		const Common::String id = Common::String::format("QuarnGameOptionsDialog.customOption%uCheckbox", i + 1);
 		GUI::CheckboxWidget *check = makeCheckbox(this, id, _(o.label), _(o.tooltip));
-		if (!strcmp(o.configKey, "smooth_scroll")) {
+		if (!strcmp(o.configKey, Settings::kSmoothScroll.name)) {
 			_smoothScrollCheck = check;
 			check->setCmd(kSmoothScrollCmd);
-		} else if (!strcmp(o.configKey, "semi_smooth_scroll")) {
+		} else if (!strcmp(o.configKey, Settings::kSemiSmoothScroll.name)) {
 			_semiSmoothScrollCheck = check;
-		} else if (!strcmp(o.configKey, "c64_sid_type")) {
+		} else if (!strcmp(o.configKey, Settings::kC64SidType.name)) {
 			_sidTypeCheck = check;
 		}
 		_optionChecks.push_back(check);
@@ -204,7 +204,7 @@ void QuarnGameOptionsWidget::defineLayout(GUI::ThemeEval &layouts, const Common:
 	layouts.addDialog(layoutName, overlayedLayout).addLayout(ThemeLayout::kLayoutVertical).addPadding(0, 0, 0, 0);
 	bool enhancements = false;
 	for (uint i = 0; i < _options.size(); ++i) {
-		if (!strcmp(_options[i].configKey, "enhancements"))
+		if (!strcmp(_options[i].configKey, Settings::kEnhancements.name))
 			enhancements = true;
 		else
 			layouts.addWidget(Common::String::format("customOption%uCheckbox", i + 1), "Checkbox");
@@ -310,9 +310,9 @@ void LoomEgaGameOptionsWidget::showOvertureTime() {
 
 void LoomEgaGameOptionsWidget::load() {
 	QuarnOptionsContainerWidget::load();
-	_overtureSlider->setValue(domainInt("loom_overture_ticks", _domain, 0));
+	_overtureSlider->setValue(domainInt(Settings::kLoomOvertureTicks, _domain, 0));
 	showOvertureTime();
-	_inEngineGuiCheck->setState(domainBool("original_gui", _domain, true));
+	_inEngineGuiCheck->setState(domainBool(Settings::kOriginalGui, _domain, true));
 }
 
 bool LoomEgaGameOptionsWidget::save() {
@@ -355,9 +355,9 @@ LoomVgaGameOptionsWidget::LoomVgaGameOptionsWidget(GUI::GuiObject *boss, const C
 
 void LoomVgaGameOptionsWidget::load() {
 	QuarnOptionsContainerWidget::load();
-	_playbackSlider->setValue(domainInt("loom_playback_adjustment", _domain, 0));
+	_playbackSlider->setValue(domainInt(Settings::kLoomPlaybackAdjustment, _domain, 0));
 	_playbackValueText->setLabel(showAdjustment(_playbackSlider->getValue()));
-	_inEngineGuiCheck->setState(domainBool("original_gui", _domain, true));
+	_inEngineGuiCheck->setState(domainBool(Settings::kOriginalGui, _domain, true));
 }
 
 bool LoomVgaGameOptionsWidget::save() {
@@ -413,14 +413,14 @@ MI1CdGameOptionsWidget::MI1CdGameOptionsWidget(GUI::GuiObject *boss, const Commo
 void MI1CdGameOptionsWidget::load() {
 	QuarnOptionsContainerWidget::load();
 	if (_segaColorsCheck)
-		_segaColorsCheck->setState(domainBool("enable_sega_shadow_mode", _domain, false));
+		_segaColorsCheck->setState(domainBool(Settings::kEnableSegaShadowMode, _domain, false));
 	if (_segaWaitCursorCheck)
-		_segaWaitCursorCheck->setState(domainBool("sega_cd_wait_cursor_when_paused", _domain, false));
-	_introSlider->setValue(domainInt("mi1_intro_adjustment", _domain, 0));
+		_segaWaitCursorCheck->setState(domainBool(Settings::kSegaCdWaitCursorWhenPaused, _domain, false));
+	_introSlider->setValue(domainInt(Settings::kMi1IntroAdjustment, _domain, 0));
 	_introValueText->setLabel(showAdjustment(_introSlider->getValue()));
-	_outlookSlider->setValue(domainInt("mi1_outlook_adjustment", _domain, 0));
+	_outlookSlider->setValue(domainInt(Settings::kMi1OutlookAdjustment, _domain, 0));
 	_outlookValueText->setLabel(showAdjustment(_outlookSlider->getValue()));
-	_inEngineGuiCheck->setState(domainBool("original_gui", _domain, true));
+	_inEngineGuiCheck->setState(domainBool(Settings::kOriginalGui, _domain, true));
 }
 
 bool MI1CdGameOptionsWidget::save() {
@@ -493,15 +493,15 @@ void MacGameOptionsWidget::showQualityText() {
 
 void MacGameOptionsWidget::load() {
 	QuarnOptionsContainerWidget::load();
-	int quality = domainInt("mac_snd_quality", _domain, 0);
-	if (quality == 0 && domainBool("mac_v3_low_quality_music", _domain, false))
+	int quality = domainInt(Settings::kMacSndQuality, _domain, 0);
+	if (quality == 0 && domainBool(Settings::kMacV3LowQualityMusic, _domain, false))
 		quality = 1;
 	ConfMan.removeKey(Settings::kMacV3LowQualityMusic, _domain);
 	// Outside the slider its words would be read past their tables.
 	_qualitySlider->setValue(CLIP(quality, _qualitySlider->getMinValue(), _qualitySlider->getMaxValue()));
 	showQualityText();
-	_inEngineGuiCheck->setState(domainBool("original_gui", _domain, true));
-	_gammaCheck->setState(domainBool("gamma_correction", _domain, true));
+	_inEngineGuiCheck->setState(domainBool(Settings::kOriginalGui, _domain, true));
+	_gammaCheck->setState(domainBool(Settings::kGammaCorrection, _domain, true));
 }
 
 bool MacGameOptionsWidget::save() {

@@ -425,12 +425,12 @@ void QuarnEngine_v6::processKeyboard(const Common::KeyState &key) {
 	if (isUsingOriginalGUI() && !_game.heversion && mods == Common::KBD_SHIFT) {
 		static const struct {
 			Common::KeyCode down, up;
-			const char *setting;
+			const Common::ConfigKey &setting;
 			int slider;
 		} kVolumes[] = {
-		    {Common::KEYCODE_o, Common::KEYCODE_p, "music_volume", 27},
-		    {Common::KEYCODE_k, Common::KEYCODE_l, "speech_volume", 28},
-		    {Common::KEYCODE_n, Common::KEYCODE_m, "sfx_volume", 29},
+		    {Common::KEYCODE_o, Common::KEYCODE_p, Settings::kMusicVolume, 27},
+		    {Common::KEYCODE_k, Common::KEYCODE_l, Settings::kSpeechVolume, 28},
+		    {Common::KEYCODE_n, Common::KEYCODE_m, Settings::kSfxVolume, 29},
 		};
 		for (const auto &v : kVolumes) {
 			if (key.keycode != v.down && key.keycode != v.up)

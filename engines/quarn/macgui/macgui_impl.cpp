@@ -484,25 +484,25 @@ const Graphics::Font *MacGuiImpl::getFont(int fontNumber) {
 	return font;
 }
 
-bool MacGuiImpl::boolSetting(const char *key, bool absent) {
+bool MacGuiImpl::boolSetting(const Common::ConfigKey &key, bool absent) {
 	if (!ConfMan.hasKey(key))
 		return absent;
 	bool value = absent;
 	if (!Common::parseBool(ConfMan.get(key), value)) {
-		warning("MacGui: \"%s\" is not a boolean: %s", key, ConfMan.get(key).c_str());
+		warning("MacGui: \"%s\" is not a boolean: %s", key.name, ConfMan.get(key).c_str());
 		return absent;
 	}
 	return value;
 }
 
-int MacGuiImpl::intSetting(const char *key, int absent) {
+int MacGuiImpl::intSetting(const Common::ConfigKey &key, int absent) {
 	if (!ConfMan.hasKey(key))
 		return absent;
 	const Common::String text = ConfMan.get(key);
 	char *end = nullptr;
 	const long value = strtol(text.c_str(), &end, 10);
 	if (text.empty() || *end || value < INT_MIN || value > INT_MAX) {
-		warning("MacGui: \"%s\" is not a number: %s", key, text.c_str());
+		warning("MacGui: \"%s\" is not a number: %s", key.name, text.c_str());
 		return absent;
 	}
 	return (int)value;

@@ -7,6 +7,7 @@
 // The dialog windows and their widgets are in macgui_dialog.h.
 
 #include "common/array.h"
+#include "common/config-keys.h"
 #include "common/events.h"
 #include "common/hashmap.h"
 #include "common/path.h"
@@ -166,8 +167,8 @@ protected:
 	// The resource file, opened on first use and kept; null when it cannot be opened.
 	Common::MacResManager *resourceFork();
 	// A setting that is not a boolean or a number warns and counts as absent.
-	static bool boolSetting(const char *key, bool absent);
-	static int intSetting(const char *key, int absent);
+	static bool boolSetting(const Common::ConfigKey &key, bool absent);
+	static int intSetting(const Common::ConfigKey &key, int absent);
 	// What every Options dialog's OK writes of the sound: the music and effects switched in the
 	// music engine and the settings, the quality (group x 3 + level + 1) passed and stored, the
 	// engine's sound settings synchronised and the configuration written.

@@ -169,8 +169,8 @@ void MacIndy3Gui::updateMenus() {
 // Dialogs.
 
 bool MacIndy3Gui::runOptionsDialog() {
-	const bool soundOn = !boolSetting("mute", false);
-	const bool musicOn = !boolSetting("music_mute", false);
+	const bool soundOn = !boolSetting(Settings::kMute, false);
+	const bool musicOn = !boolSetting(Settings::kMusicMute, false);
 	const bool scrolling = !_vm->_snapScroll;
 	MacDialogWindow *window = createDialog(1000);
 	if (!window)

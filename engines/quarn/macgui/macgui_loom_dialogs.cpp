@@ -15,12 +15,12 @@ namespace Quarn {
 
 MacLoomGui::Options MacLoomGui::readOptions() const {
 	Options o;
-	o.sound = !boolSetting("mute", false);
-	o.music = !boolSetting("music_mute", false);
+	o.sound = !boolSetting(Settings::kMute, false);
+	o.music = !boolSetting(Settings::kMusicMute, false);
 	o.smoothScrolling = !_vm->_snapScroll;
 	o.animation = *_vm->roleVar(_vm->VAR_MACHINE_SPEED, "VAR_MACHINE_SPEED", __FILE__, __LINE__) != 1;
 	o.textSpeed = _vm->_defaultTextSpeed;
-	int quality = intSetting("mac_snd_quality", 0);
+	int quality = intSetting(Settings::kMacSndQuality, 0);
 	if (quality < 0 || quality > 9) {
 		warning("MacLoomGui: \"mac_snd_quality\" is out of range: %d", quality);
 		quality = 0;

@@ -153,10 +153,10 @@ void MacV5Gui::runRoughCommand() {
 MacV5Gui::Options MacV5Gui::readOptions() const {
 	Options o;
 	o.hasMusicBox = _vm->_game.id == GID_MONKEY;
-	o.sound = !boolSetting("mute", false);
-	o.music = !o.hasMusicBox || !boolSetting("music_mute", false);
+	o.sound = !boolSetting(Settings::kMute, false);
+	o.music = !o.hasMusicBox || !boolSetting(Settings::kMusicMute, false);
 	o.textSpeed = _vm->_defaultTextSpeed;
-	int quality = intSetting("mac_snd_quality", 0);
+	int quality = intSetting(Settings::kMacSndQuality, 0);
 	if (quality < 0 || quality > 9) {
 		warning("MacV5Gui: \"mac_snd_quality\" is out of range: %d", quality);
 		quality = 0;

@@ -461,14 +461,15 @@ bool MacV6Gui::runOptionsDialog() {
 			sliders[i] = addTickedSlider(window, s.x, s.y, 147, s.minValue, s.maxValue, s.major);
 	}
 
-	static const char *const kVolumeKeys[] = {"music_volume", "sfx_volume", "speech_volume"};
+	static const Common::ConfigKey *const kVolumeKeys[] = {&Settings::kMusicVolume, &Settings::kSfxVolume,
+	                                                       &Settings::kSpeechVolume};
 	static const Audio::Mixer::SoundType kTypes[] = {Audio::Mixer::kMusicSoundType, Audio::Mixer::kSFXSoundType,
 	                                                 Audio::Mixer::kSpeechSoundType};
 	for (int i = 0; i < 3; i++) {
 		if (!sliders[i])
 			continue;
 		const int absent = _vm->mixer() ? _vm->mixer()->getVolumeForSoundType(kTypes[i]) : 192;
-		sliders[i]->setValue(intSetting(kVolumeKeys[i], absent) / 16);
+		sliders[i]->setValue(intSetting(*kVolumeKeys[i], absent) / 16);
 	}
 	if (sliders[kText])
 		sliders[kText]->setValue(_vm->_defaultTextSpeed);

@@ -31,7 +31,7 @@ const int kOvertureSound = 56;
 // Loom's CD timer runs at the rate of the CD release's own music clock.
 const int32 kLoomCDTimerMicros = 4166;
 
-int configInt(const char *key) {
+int configInt(const Common::ConfigKey &key) {
 	return ConfMan.hasKey(key) ? ConfMan.getInt(key) : 0;
 }
 
@@ -48,7 +48,7 @@ SoundCD::SoundCD(QuarnEngine *vm, Audio::Mixer *mixer, SoundSE *soundSE, bool us
 		_hasOwnTrackStream = Common::File::exists(kCDDAFileName);
 	else if (_vm->_game.features & GF_PAK_CONTAINER)
 		_hasOwnTrackStream = _vm->_game.id == GID_MONKEY;
-	_loomOvertureTicks = configInt("loom_overture_ticks") + 1160;
+	_loomOvertureTicks = configInt(Settings::kLoomOvertureTicks) + 1160;
 }
 
 SoundCD::~SoundCD() {
@@ -204,7 +204,7 @@ int SoundCD::getCDTrackInfo(int sound, int &numLoops, int &start, int &end) cons
 	const int track = ptr[24];
 	if (_vm->_game.id == GID_MONKEY && track == 17) {
 		// The settings are in hundredths of a second.
-		const int adjust = configInt(start == 0 ? "mi1_intro_adjustment" : "mi1_outlook_adjustment");
+		const int adjust = configInt(start == 0 ? Settings::kMi1IntroAdjustment : Settings::kMi1OutlookAdjustment);
 		start += adjust * kFramesPerSecond / 100;
 	}
 	return track;

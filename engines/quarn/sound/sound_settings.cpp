@@ -12,7 +12,7 @@ namespace Quarn {
 
 namespace {
 
-bool isTrue(const char *key) {
+bool isTrue(const Common::ConfigKey &key) {
 	return ConfMan.getBoolOr(key, false);
 }
 
@@ -37,7 +37,7 @@ void QuarnEngine::syncSoundSettings() {
 
 	int music = ConfMan.getInt(Settings::kMusicVolume);
 	int sfx = ConfMan.getInt(Settings::kSfxVolume);
-	const bool soundOn = !isTrue("mute");
+	const bool soundOn = !isTrue(Settings::kMute);
 
 	if (!_hasMacMenuBar) {
 		if (!soundOn)
@@ -45,8 +45,8 @@ void QuarnEngine::syncSoundSettings() {
 	} else {
 		if (soundOn) {
 			// Sound switched back on from the menu brings the music with it.
-			int bits = (!isTrue("music_mute") || _soundToggles == 8) ? 2 : 0;
-			if (!isTrue("sfx_mute") || _soundToggles == 8)
+			int bits = (!isTrue(Settings::kMusicMute) || _soundToggles == 8) ? 2 : 0;
+			if (!isTrue(Settings::kSfxMute) || _soundToggles == 8)
 				bits |= 1;
 			_soundToggles = bits;
 			if (!(_soundToggles & 2))

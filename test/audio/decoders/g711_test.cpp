@@ -39,14 +39,16 @@ TEST(G711, EndComesWithTheFailedRead) {
 	EXPECT_TRUE(s->endOfData());
 }
 
-// Each law is a stream class of its own over one expansion per byte, one read a sample.
-TEST(G711, EachLawIsItsOwnStreamReadingByteBySample) {
+// Each law is a stream class of its own over one expansion per byte; the bytes of a call come
+// in one read, and the short read is the end.
+TEST(G711, EachLawIsItsOwnStreamReadingABlockACall) {
 	TestSupport::CountingReadStream *src = new TestSupport::CountingReadStream(std::string("\x55\xD5\x2A", 3));
 	std::unique_ptr<SeekableAudioStream> a(Audio::makeALawStream(src, DisposeAfterUse::YES, 8000, 1));
 	EXPECT_NE(dynamic_cast<Audio::G711ALawStream *>(a.get()), nullptr);
 	int16 buf[4] = {};
 	EXPECT_EQ(a->readBuffer(buf, 2), 2);
-	EXPECT_EQ(src->reads, 2);
+	EXPECT_EQ(src->reads, 1);
+	EXPECT_EQ(src->pos(), 2);
 	EXPECT_FALSE(a->endOfData());
 	EXPECT_EQ(a->readBuffer(buf + 2, 2), 1);
 	EXPECT_TRUE(a->endOfData());
@@ -58,6 +60,24 @@ TEST(G711, EachLawIsItsOwnStreamReadingByteBySample) {
 	    Audio::makeMuLawStream(source(std::string("\x00\x80\x7F\xFF", 4)), DisposeAfterUse::YES, 8000, 1));
 	ASSERT_NE(dynamic_cast<Audio::G711MuLawStream *>(mu.get()), nullptr);
 	EXPECT_EQ(readAll(*mu, 3), (std::vector<int16_t>{-32124, 32124, 0, 0}));
+}
+
+// A call longer than the read block takes several blocks and stops at the source's end.
+TEST(G711, ALongCallSpansBlocksAndEndsAtTheSource) {
+	std::string bytes(3001, '\0');
+	for (size_t i = 0; i < bytes.size(); ++i)
+		bytes[i] = (char)(i * 37 + 11);
+	for (int law = 0; law < 2; ++law) {
+		std::unique_ptr<SeekableAudioStream> s(
+		    law ? Audio::makeMuLawStream(source(bytes), DisposeAfterUse::YES, 8000, 1)
+		        : Audio::makeALawStream(source(bytes), DisposeAfterUse::YES, 8000, 1));
+		std::vector<int16> buf(4000, 1234);
+		ASSERT_EQ(s->readBuffer(buf.data(), 4000), 3001);
+		EXPECT_TRUE(s->endOfData());
+		for (size_t i = 0; i < bytes.size(); ++i)
+			ASSERT_EQ(buf[i], law ? Audio::decodeMuLaw((byte)bytes[i]) : Audio::decodeALaw((byte)bytes[i])) << i;
+		EXPECT_EQ(buf[3001], 1234);
+	}
 }
 
 TEST(G711, LengthsAndSeeks) {
