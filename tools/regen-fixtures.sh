@@ -76,6 +76,7 @@ sh $fx/quarn/v1_pictures/regen.sh
 sh $fx/quarn/v2_pictures/regen.sh
 sh $fx/quarn/v2_play/regen.sh
 sh $fx/quarn/v4_minimal/regen.sh
+sh $fx/quarn/v3_256colors/regen.sh
 sh $fx/quarn/v6_print/regen.sh
 sh $fx/quarn/he60_rectangles/regen.sh
 sh $fx/quarn/charset/regen.sh

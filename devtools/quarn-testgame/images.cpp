@@ -157,6 +157,33 @@ bool buildImageBlocks(const Game &game, const ImageSpec &spec, const Bytes &pale
 	return true;
 }
 
+bool buildSmallImage(const Game &game, const ImageSpec &spec, const Bytes &palette, int width, int height, Bytes &out,
+                     Diag &diag) {
+	if (!spec.zplanes.empty())
+		return diag.fail(spec.line, "a small-header 256-colour image is written without z-planes");
+	Picture pic;
+	if (!imagePicture(game, spec, palette, width, height, pic, diag))
+		return false;
+	const int strips = width / 8;
+	out.assign((size_t)4 + 4 * strips, 0);
+	std::vector<uint8_t> px((size_t)8 * height);
+	for (int s = 0; s < strips; ++s) {
+		for (int y = 0; y < height; ++y)
+			for (int x = 0; x < 8; ++x)
+				px[(size_t)y * 8 + x] = pic.at(8 * s + x, y);
+		set32(out, (size_t)4 + 4 * s, (uint32_t)out.size());
+		const int codec = spec.codecs.empty() ? 14 : spec.codecs[(size_t)s % spec.codecs.size()];
+		std::string error;
+		if (!encodeStrip(codec, px.data(), height, out, error))
+			return diag.fail(spec.line, "strip " + std::to_string(s) + " of '" + spec.picture + "': " + error);
+	}
+	set32(out, 0, (uint32_t)out.size());
+	// No z-plane: a zero size ends the list; the 256-colour version 3 reads 32 bits of zeros as
+	// no first plane.
+	put32(out, 0);
+	return true;
+}
+
 bool buildSixteenColourImage(const Game &game, const ImageSpec &spec, const Bytes &palette, int width, int height,
                              Bytes &out, Diag &diag) {
 	if (!spec.codecs.empty())

@@ -27,6 +27,12 @@ bool buildImageBlocks(const Game &game, const ImageSpec &spec, const Bytes &pale
 bool buildSixteenColourImage(const Game &game, const ImageSpec &spec, const Bytes &palette, int width, int height,
                              Bytes &out, Diag &diag);
 
+// The room image of a 256-colour small-header game (version 3 in 256 colours, version 4), as
+// the room's BM block holds it: its 32-bit size and strip offsets, the strips in the image's
+// codecs (taken in turn; 14 when none are given), and no z-planes.
+bool buildSmallImage(const Game &game, const ImageSpec &spec, const Bytes &palette, int width, int height, Bytes &out,
+                     Diag &diag);
+
 // The room image of the PC-Engine Loom: its tile set, masks (from the first z-plane, if any)
 // and strip streams, and the images of its objects (one picture each, of the room's tiles);
 // the pictures' pixels are palette entries.

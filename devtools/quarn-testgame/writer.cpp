@@ -143,10 +143,9 @@ bool Writer::prepareRooms() {
 		if (hasStates && _out.layout != kLayoutBig && !columns && !nesTiles && !(pceRooms() && r.picture.present))
 			return fail(r.line, "object images from pictures are written for versions 1, 2, 5 and 6 and the "
 			                    "PC-Engine and NES rooms from pictures");
-		if (r.picture.present && _out.layout != kLayoutBig && !sixteenColourRooms() && !columns && !pceRooms() &&
-		    !nesTiles)
-			return fail(r.picture.line, "images from pictures are written for versions 1, 2, 5 and 6, the "
-			                            "16-colour version-4 games, the PC-Engine and the NES");
+		if (r.picture.present && _out.layout != kLayoutBig && _out.layout != kLayoutSmall && !columns && !nesTiles)
+			return fail(r.picture.line, "images from pictures are written for versions 1, 2 and 4 to 6, the "
+			                            "256-colour version 3, the PC-Engine and the NES");
 		if (r.picture.present && r.image.present)
 			return fail(r.picture.line, "the image is given twice");
 		if (!r.cycles.empty()) {

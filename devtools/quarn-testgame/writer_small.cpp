@@ -105,7 +105,9 @@ bool Writer::writeSmallRoom(Emitter &e, const Room &r) {
 		e.block("BM", blocks.image);
 	} else if (r.picture.present) {
 		Bytes image;
-		if (!buildSixteenColourImage(_g, r.picture, smallPaletteEntries(r), r.width, r.height, image, _diag))
+		if (!(sixteenColourRooms()
+		          ? buildSixteenColourImage(_g, r.picture, smallPaletteEntries(r), r.width, r.height, image, _diag)
+		          : buildSmallImage(_g, r.picture, smallPaletteEntries(r), r.width, r.height, image, _diag)))
 			return false;
 		e.block("BM", image);
 	} else if (!r.image.present && _info.version == 4 && !sixteenColourRooms() && r.width % 8 == 0 && r.width >= 8 &&
