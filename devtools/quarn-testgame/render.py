@@ -521,14 +521,17 @@ class Description:
 
 def palette_entries(desc, room):
     """The RGB bytes of the room's palette block: in version 4 a palette given as bytes begins with
-    its 16-bit size in bytes, which the entries follow."""
+    its 16-bit size in bytes, in the 256-colour version 3 with its 16-bit count of colours, which
+    the entries follow."""
     data = room.palette
     if data is None:
         return bytes(i for i in range(256) for _ in range(3))  # the writer's grey ramp
-    if desc.version == 4 and room.palette_is_block:
+    v3_small = desc.version == 3 and "v3_256colors" in desc.features
+    if (desc.version == 4 or v3_small) and room.palette_is_block:
         if len(data) < 2:
             raise RenderError(f"room {room.number}: a palette block without its size")
-        count = (data[0] | data[1] << 8) // 3
+        # Version 4 counts the bytes, the 256-colour version 3 the colours.
+        count = (data[0] | data[1] << 8) // (1 if v3_small else 3)
         if 2 + 3 * count > len(data):
             raise RenderError(f"room {room.number}: a palette of {count} colours in {len(data) - 2} bytes")
         return data[2:2 + 3 * count]

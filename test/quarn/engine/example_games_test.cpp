@@ -136,6 +136,7 @@ const ExampleRow kExampleRows[] = {
     {"v1_pictures.txt", "maniac-v1", ""},          // a room of cells and an object from pictures
     {"v2_enhanced.txt", "maniac-v2", "2C"},        // assignVarByte: the version-2 table
     {"v2_pictures.txt", "maniac-v2", ""},          // a room and an object from pictures
+    {"v2_play.txt", "maniac-v2", ""},              // the playable version-2 game
     {"v3_256colors.txt", "indy3-vga", ""},         // small headers
     {"v3_old.txt", "loom-ega", ""},                // the old bundle
     {"v4_minimal.txt", "monkey-ega", "5C"},        // oldRoomEffect: the version-4 table
