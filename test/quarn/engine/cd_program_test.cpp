@@ -66,6 +66,7 @@ std::string loomCDDescription() {
 	const std::vector<std::pair<std::string, std::string>> edits = {
 	    {"game id=monkey gid=9 version=4 features=xor|16colors", "game id=loom gid=7 version=4 features=xor"},
 	    {"  image picture=room\n", "  image picture=room codecs=24\n"}, // 256 colours: strips in a codec
+	    {"  image picture=room\n", "  image picture=room codecs=24\n"}, // and the dock's
 	    {"      oldRoomEffect sub:0x23 W:0x0102\n", ""},
 	    {"room 2 name=dock disk=2", "room 2 name=dock"},
 	    {"script 1 asm{ loadRoom 1; stopObjectCode }",
