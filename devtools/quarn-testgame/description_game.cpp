@@ -168,6 +168,11 @@ bool Parser::resourceLine(const Statement &st, ResKind kind) {
 				return fail(t.line, "adlib takes a payload");
 			if (r.adlib.isAsm)
 				return fail(t.line, "only scripts are assembled");
+		} else if (kind == kResSound && !t.keyValue && t.text == "speaker") {
+			if (i + 1 == st.tokens.size() || !payload(st.tokens[++i], r.speaker))
+				return fail(t.line, "speaker takes a payload");
+			if (r.speaker.isAsm)
+				return fail(t.line, "only scripts are assembled");
 		} else if (t.keyValue && costume && t.text == "format") {
 			if (t.value == "akos")
 				r.costume.akos = true;
@@ -218,7 +223,9 @@ bool Parser::resourceLine(const Statement &st, ResKind kind) {
 	} else if (r.costume.present || r.charset.present) {
 		return fail(st.line, "a costume or charset is given by its bytes or by its parts, not both");
 	}
-	if (!r.data.present && !r.costume.present && !r.charset.present)
+	if (r.speaker.present && r.data.present)
+		return fail(st.line, "a sound is given by its bytes or by its speaker part, not both");
+	if (!r.data.present && !r.costume.present && !r.charset.present && !r.speaker.present)
 		return fail(st.line, "missing payload");
 	if (r.data.isAsm && kind != kResScript)
 		return fail(st.line, "only scripts are assembled");

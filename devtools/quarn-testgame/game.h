@@ -227,7 +227,8 @@ struct Resource {
 	int room = 0;
 	int line = 0;
 	Payload data;
-	Payload adlib; // a sound's AdLib part, written after it in the old bundle
+	Payload adlib;   // a sound's AdLib part, written after it in the old bundle
+	Payload speaker; // a small-header sound's PC-speaker part (WA): the bytes after its header
 	CostumeSpec costume;
 	CharsetSpec charset;
 };

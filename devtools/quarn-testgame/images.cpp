@@ -206,7 +206,7 @@ bool buildSmallImage(const Game &game, const ImageSpec &spec, const Bytes &palet
 }
 
 bool buildSixteenColourImage(const Game &game, const ImageSpec &spec, const Bytes &palette, int width, int height,
-                             Bytes &out, Diag &diag) {
+                             Bytes &out, Diag &diag, size_t planes) {
 	if (!spec.codecs.empty())
 		return diag.fail(spec.line, "the strips of a 16-colour game have one form: give no codecs");
 	if (spec.zplanes.size() > 3)
@@ -242,7 +242,11 @@ bool buildSixteenColourImage(const Game &game, const ImageSpec &spec, const Byte
 		put16(out, (uint32_t)(2 + zp.size()));
 		append(out, zp);
 	}
-	if (spec.zplanes.size() < 3)
+	for (size_t i = spec.zplanes.size(); i < planes; ++i) {
+		put16(out, (uint32_t)(2 + 2 * strips));
+		out.insert(out.end(), (size_t)2 * strips, 0);
+	}
+	if (std::max(spec.zplanes.size(), planes) < 3)
 		put16(out, 0);
 	return true;
 }

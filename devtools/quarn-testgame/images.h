@@ -22,10 +22,12 @@ struct SubBlock {
 bool buildImageBlocks(const Game &game, const ImageSpec &spec, const Bytes &palette, int width, int height,
                       const std::string &parentPath, std::vector<SubBlock> &out, Diag &diag);
 
-// The room image of a 16-colour version-4 game, as the room's BM block holds it: its 16-bit
-// size and strip offsets, the strips in 16-colour runs, then up to 3 z-planes.
+// The room or object image of a 16-colour version-4 game, as the room's BM block (or after the
+// object's number, its OI block) holds it: its 16-bit size and strip offsets, the strips in
+// 16-colour runs, then up to 3 z-planes: the picture's, then empty ones (no strip masked) up to
+// `planes`, as an object has as many as its room.
 bool buildSixteenColourImage(const Game &game, const ImageSpec &spec, const Bytes &palette, int width, int height,
-                             Bytes &out, Diag &diag);
+                             Bytes &out, Diag &diag, size_t planes = 0);
 
 // The room image of a 256-colour game of small headers (version 3 with v3_256colors, version 4),
 // as its BM block holds it: its 32-bit size and strip offsets, the strips in their codecs, and no

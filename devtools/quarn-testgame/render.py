@@ -661,8 +661,10 @@ class RoomScreen:
         self.draw_image(room.image, 0, 0, w, h, 0, w // 8, or_masks=False)
         self.draw_objects(states)
 
-    def draw_image(self, image, x, y, width, height, first, count, or_masks):
-        """Strips first..first+count-1 of an image whose top left is room pixel (x, y)."""
+    def draw_image(self, image, x, y, width, height, first, count, or_masks, clear_missing=False):
+        """Strips first..first+count-1 of an image whose top left is room pixel (x, y); with
+        clear_missing the planes the image lacks are cleared under it (a 16-colour object's empty
+        planes), else left alone."""
         pic = indexed(self.desc, self.room, image.picture, image.line)
         if (pic.width, pic.height) != (width, height):
             raise RenderError(f"line {image.line}: the picture is {pic.width}x{pic.height}, not {width}x{height}")
@@ -682,9 +684,9 @@ class RoomScreen:
             # replacing it otherwise; a plane the image lacks is left alone.
             ored = or_masks and codec_answers_transparent(codec)
             for p in range(1, self.planes):
-                if p - 1 >= len(planes):
+                if p - 1 >= len(planes) and not clear_missing:
                     continue
-                bits, mw, _ = planes[p - 1]
+                bits, mw, _ = planes[p - 1] if p - 1 < len(planes) else ([0] * (width * height), width, height)
                 for yy in range(height):
                     for xx in range(8 * s, 8 * s + 8):
                         at = (y + yy) * w + x + xx
@@ -720,14 +722,18 @@ class RoomScreen:
         x, w = o.x // 8, o.width // 8
         if x > self.last_strip or x + w < self.first_strip:
             return
-        # Objects of version 2 have one picture, whatever their state.
-        image = o.states.get(1 if self.desc.version <= 2 else state)
+        # Objects of version 2 have one picture, whatever their state; so do those of small headers.
+        if small_header(self.desc):
+            image = next(iter(o.states.values()), None)
+        else:
+            image = o.states.get(1 if self.desc.version <= 2 else state)
         if image is None:
             return
         strips = [i for i in range(x, x + w) if self.first_strip <= i <= self.last_strip]
         if not strips:
             return
-        self.draw_image(image, o.x, o.y, o.width, height, strips[0] - x, len(strips), or_masks=True)
+        self.draw_image(image, o.x, o.y, o.width, height, strips[0] - x, len(strips), or_masks=True,
+                        clear_missing=sixteen_colour_v4(self.desc))
 
     def visible(self, x, y):
         return self.pixels[y * self.room.width + self.scroll_x + x]
@@ -798,6 +804,17 @@ def increase_anim(costume, limb, version):
         if not marker or limb.start == limb.end:
             break
     limb.pos = i | hold
+
+
+def small_header(desc):
+    """Whether the game's rooms have small headers: version 4, the 256-colour version 3 and the
+    PC-Engine Loom."""
+    return desc.version == 4 or (desc.version == 3 and not old_bundle(desc)) or desc.platform == "pce"
+
+
+def sixteen_colour_v4(desc):
+    """Whether the game is a 16-colour one of version 4, whose objects hold their room's z-planes."""
+    return desc.version == 4 and "16colors" in desc.features
 
 
 def old_bundle(desc):

@@ -13,6 +13,9 @@ bool Writer::run() {
 	for (const Resource &res : _g.resources)
 		if (res.adlib.present && _out.layout != kLayoutOldBundle)
 			return fail(res.line, "a sound has an AdLib part of its own only in the old bundle");
+	for (const Resource &res : _g.resources)
+		if (res.speaker.present && (_out.layout != kLayoutSmall || pceRooms()))
+			return fail(res.line, "a sound has a PC-speaker part of its own only with small headers");
 	if (!counts() || !placeFiles() || !encodeResources() || !prepareRooms())
 		return false;
 	bool ok = _out.layout == kLayoutBig ? writeBig() : _out.layout == kLayoutSmall ? writeSmall() : writeOld();
@@ -141,9 +144,10 @@ bool Writer::prepareRooms() {
 		}
 		const bool columns = _info.version <= 2 && _info.platform != "nes";
 		const bool nesTiles = _info.version <= 1 && _info.platform == "nes";
-		if (hasStates && _out.layout != kLayoutBig && !columns && !nesTiles && !(pceRooms() && r.picture.present))
+		if (hasStates && _out.layout != kLayoutBig && !columns && !nesTiles &&
+		    !(_out.layout == kLayoutSmall && r.picture.present))
 			return fail(r.line, "object images from pictures are written for versions 1, 2, 5 and 6 and the "
-			                    "PC-Engine and NES rooms from pictures");
+			                    "small-header and NES rooms from pictures");
 		if (r.picture.present && _out.layout != kLayoutBig && _out.layout != kLayoutSmall && !columns && !nesTiles)
 			return fail(r.picture.line, "images from pictures are written for versions 1, 2, 5 and 6, the "
 			                            "small-header games, the PC-Engine and the NES");

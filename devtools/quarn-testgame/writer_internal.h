@@ -235,9 +235,13 @@ private:
 
 	// ---- Small headers: version 3 with 256 colours, version 4 ----
 
+	bool smallObjectImage(const Room &r, const Object &o, Bytes &out);
 	bool writeSmallObjectCode(Emitter &e, const Object &o);
 
 	bool writeSmallRoom(Emitter &e, const Room &r);
+
+	// A sound given by its PC-speaker part: the SO block with the WA part in it.
+	bool writeSpeakerSound(Emitter &e, const Resource &res, const std::string &path);
 
 	// Resources of a room follow it; offsets count from the room block (version 4 lists the LF block 8 bytes before
 	// it).

@@ -3,6 +3,8 @@
 #include "images.h"
 #include "strips.h"
 
+#include <iterator>
+
 namespace testgame {
 
 // A 256-colour version-4 room (Loom's CD release) always has its picture, which the engine
@@ -20,6 +22,20 @@ Bytes Writer::blankSmallImage(int width, int height) {
 	set32(b, 0, (uint32_t)b.size());
 	put16(b, 0);
 	return b;
+}
+
+// An object's image in a small-header room: one picture, whatever its state, in the room image's
+// form. A 16-colour object holds as many z-planes as its room, for the engine reads that many.
+bool Writer::smallObjectImage(const Room &r, const Object &o, Bytes &out) {
+	if (o.states.size() > 1)
+		return fail(std::next(o.states.begin())->second.line, "a small-header object has one picture");
+	const ImageSpec &spec = o.states.begin()->second;
+	if (!sixteenColourRooms())
+		return buildSmallImage(_g, spec, smallPaletteEntries(r), o.width, o.height, out, _diag);
+	const size_t planes = r.picture.present ? r.picture.zplanes.size() : 0;
+	if (spec.zplanes.size() > planes)
+		return fail(spec.line, "the object has more z-planes than its room's " + std::to_string(planes));
+	return buildSixteenColourImage(_g, spec, smallPaletteEntries(r), o.width, o.height, out, _diag, planes);
 }
 
 bool Writer::writeSmallObjectCode(Emitter &e, const Object &o) {
@@ -125,9 +141,12 @@ bool Writer::writeSmallRoom(Emitter &e, const Room &r) {
 	}
 	size_t pictured = 0;
 	for (const Object &o : r.objects) {
+		Bytes picture;
+		if (!o.states.empty() && !pceRooms() && !smallObjectImage(r, o, picture))
+			return false;
 		_cur->objects[o.id].image = (uint32_t)(e.begin("OI") - _cur->start);
 		put16(b, o.id);
-		append(b, o.states.empty() ? o.image.bytes : blocks.objects[pictured++]);
+		append(b, o.states.empty() ? o.image.bytes : pceRooms() ? blocks.objects[pictured++] : picture);
 		e.end();
 	}
 	for (const Object &o : r.objects)
@@ -138,6 +157,30 @@ bool Writer::writeSmallRoom(Emitter &e, const Room &r) {
 	_cur->entry = (uint32_t)(e.pos() + 6 - _cur->start);
 	e.block("EN", r.entry.bytes);
 	return roomTail(e, r, "LS", 2);
+}
+
+// The sound of the PC speaker (and the PCjr) as the 16-colour releases keep it: an SO block around
+// its WA part. The sequencer's data follows the part's 6-byte header: the priority, the restart
+// flag, the 16-bit offsets of the speaker's four channels and of the PCjr's four, then the
+// channels' commands; every offset counts from the part's first byte, the header's.
+bool Writer::writeSpeakerSound(Emitter &e, const Resource &res, const std::string &path) {
+	const Bytes &data = res.speaker.bytes;
+	if (data.size() < 18)
+		return fail(res.speaker.line, "a PC-speaker part starts with its priority, its restart flag and the "
+		                              "offsets of its 8 channels (18 bytes)");
+	const size_t size = 6 + data.size();
+	for (int channel = 0; channel < 8; ++channel) {
+		const uint32_t offset = data[2 + 2 * channel] | (data[3 + 2 * channel] << 8);
+		if (offset != 0 && (offset < 24 || offset >= size))
+			return fail(res.speaker.line,
+			            "channel " + std::to_string(channel) + "'s offset " + std::to_string(offset) +
+			                (size == 24 ? ": the part holds no commands"
+			                            : " lies outside the commands (24 to " + std::to_string(size - 1) + ")"));
+	}
+	e.begin("SO", path);
+	e.block("WA", data);
+	e.end();
+	return true;
 }
 
 bool Writer::writeSmallRoomAndResources(Emitter &e, const std::string &name, const Room &r, size_t base) {
@@ -151,7 +194,13 @@ bool Writer::writeSmallRoomAndResources(Emitter &e, const std::string &name, con
 		if (res->kind == kResCharset)
 			continue;
 		size_t pos = e.pos();
-		e.block(tags[res->kind], dataOf(*res), std::string(resKindName(res->kind)) + ":" + std::to_string(res->number));
+		const std::string path = std::string(resKindName(res->kind)) + ":" + std::to_string(res->number);
+		if (res->speaker.present) {
+			if (!writeSpeakerSound(e, *res, path))
+				return false;
+		} else {
+			e.block(tags[res->kind], dataOf(*res), path);
+		}
 		_placed[res->kind][res->number] = {r.number, (uint32_t)(pos - base)};
 		recordResource(resKindName(res->kind), res->number, name, _out.blocks.back(), r.number, (uint32_t)(pos - base));
 	}

@@ -364,6 +364,69 @@ end
 	EXPECT_EQ(rows, (std::vector<uint8_t>{0xFF, 0, 0xFF, 0}));
 }
 
+// An object of a small-header room: its one picture follows its number in the OI block, in the
+// room image's form. A 16-colour object holds as many z-planes as its room, the ones it does not give
+// empty (no strip masked, so that the engine clears the room's masks under it); a 256-colour one none.
+TEST(TestGameImages, ASmallHeaderObjectsPictureIsItsRoomsImageForm) {
+	// A room of 16 x 8 with two z-planes, a lamp of 8 x 8 with one: its row 0 masked, its rows of
+	// colours 1 to 8.
+	std::string rows16, rows8, lampRows;
+	for (int y = 0; y < 8; ++y) {
+		rows16 += "  0123456789abcdef\n";
+		rows8 += y ? "  ........\n" : "  XX......\n";
+		lampRows += "  12345678\n";
+	}
+	const std::string text = "game id=ega version=4 features=16colors\npicture sky rows{\n" + rows16 +
+	                         "}\npicture lamp rows{\n" + lampRows + "}\npicture mask key=\"X=1\" rows{\n" + rows8 +
+	                         "}\nroom 1 width=16 height=8\n  image picture=sky zplanes=sky,sky\n"
+	                         "  object 7 name=\"lamp\" x=8 y=0 width=8 height=8 state=1\n"
+	                         "    state 1 picture=lamp zplanes=mask\nend\n";
+	Output out;
+	Diag diag;
+	ASSERT_TRUE(build(text, out, diag)) << diag.text();
+	const Bytes oi = payloadOf(out, "room:1/OI");
+	ASSERT_GE(oi.size(), 6u);
+	EXPECT_EQ(le16(oi, 0), 7u) << "the object's number";
+	const Bytes image(oi.begin() + 2, oi.end());
+	const uint32_t size = le16(image, 0);
+	ASSERT_LT(size + 2, image.size());
+	EXPECT_EQ(le16(image, 2), 4u) << "the one strip follows the size and its offset";
+	Bytes strip = {10};
+	strip.insert(strip.end(), image.begin() + 4, image.begin() + size);
+	std::vector<uint8_t> px(64, 0xEE);
+	bool ok;
+	decodeStrip(strip.data(), strip.size(), 8, 255, px, ok);
+	ASSERT_TRUE(ok);
+	for (int i = 0; i < 64; ++i)
+		EXPECT_EQ(px[i], i % 8 + 1) << "pixel " << i;
+	// The first plane its own mask, the second empty (one offset of 0), then the zero size that
+	// ends the list.
+	const uint32_t first = le16(image, size);
+	ASSERT_EQ(size + first + 6, image.size());
+	std::vector<uint8_t> rows;
+	const uint32_t at = le16(image, size + 2);
+	ASSERT_TRUE(decodeMaskStrip(image.data() + size + at, first - at, 8, rows));
+	EXPECT_EQ(rows, (std::vector<uint8_t>{0xC0, 0, 0, 0, 0, 0, 0, 0}));
+	EXPECT_EQ(Bytes(image.begin() + size + first, image.end()), (Bytes{4, 0, 0, 0, 0, 0}));
+
+	// The 256-colour form: the 32-bit size and offset, the strip in its codec, a 16-bit zero.
+	Game game;
+	Output out256;
+	ASSERT_TRUE(parseDescription("game version=4\npicture q rows{\n" + lampRows +
+	                                 "}\nroom 1 width=8 height=8\n  palette file=v5_play/palette.ppm\n"
+	                                 "  image picture=q codecs=24\n  object 3 width=8 height=8\n"
+	                                 "    state 1 picture=q codecs=24\nend\n",
+	                             game, diag, TESTGAME_GAMES_DIR) &&
+	            writeGame(game, out256, diag))
+	    << diag.text();
+	const Bytes oi256 = payloadOf(out256, "room:1/OI");
+	ASSERT_GE(oi256.size(), 12u);
+	EXPECT_EQ(le16(oi256, 0), 3u);
+	EXPECT_EQ(le32(oi256, 6), 8u) << "the strip follows the size and its offset";
+	EXPECT_EQ(oi256[10], 24) << "the strip's codec";
+	EXPECT_EQ(le32(oi256, 2) + 4, oi256.size()) << "no z-plane after the image";
+}
+
 // A 256-colour room of small headers: its 32-bit size and strip offsets, the strips in their codecs
 // and no z-plane (version 3 a 32-bit zero, version 4 a 16-bit one); a palette file's block counts
 // its entries first, version 3 in colours and version 4 in bytes. Version 3's raw strips, which
@@ -848,6 +911,10 @@ TEST(TestGameDamage, PictureDirectivesDamageWhatTheyName) {
 TEST(TestGameDescription, RefusesPicturesItCannotEncode) {
 	const std::string room = "game version=5\npicture p rows{ 0123456789abcdef }\npicture q rows{ 01234567 }\n";
 	const std::string ega = "game version=4 features=16colors\npicture q rows{ 01234567 }\nroom 1 width=8 height=1\n";
+	std::string ega8 = "game version=4 features=16colors\npicture r rows{\n"; // rows on lines 3 to 10
+	for (int y = 0; y < 8; ++y)
+		ega8 += "01234567\n";
+	ega8 += "}\nroom 1 width=8 height=8\n  image picture=r\n"; // the object on line 14
 	const std::string v2 = "game id=maniac gid=8 version=2\npicture q rows{ 01234567 }\n"
 	                       "picture g key=\"g=16\" rows{ 0123456g }\n"
 	                       "picture o rows{ 01234567\n01234567\n01234567\n01234567\n01234567\n01234567\n"
@@ -892,6 +959,10 @@ TEST(TestGameDescription, RefusesPicturesItCannotEncode) {
 	     "  image picture=q\nend\n",
 	     4, "not one of a 16-colour game's"},
 	    {ega + " object 3 width=8 height=8\n  state 1 picture=q\nend\n", 3, "object images from pictures"},
+	    {ega8 + " object 3 width=8 height=8\n  state 1 picture=r\n  state 2 picture=r\nend\n", 16,
+	     "a small-header object has one picture"},
+	    {ega8 + " object 3 width=8 height=8\n  state 1 picture=r zplanes=r\nend\n", 15,
+	     "more z-planes than its room's 0"},
 	    {room + "room 1 width=16 height=1\n  image picture=p\nend\n", 5, "needs codecs"},
 	    {v2 + "  image picture=q zplanes=q\n object 3 width=8 height=8\n  state 1 picture=o zplanes=o\nend\n", 0, ""},
 	    {v2 + " object 3 width=8 height=8\n  state 1 picture=q\nend\n", 14, "is 8x1, the image 8x8"},

@@ -195,6 +195,15 @@ TEST(TestGameDescription, BadDescriptionsNameTheirLine) {
 	    {"game id=maniac version=2\nroom 1\nend\ncharset 0\n glyph 65 rows{ 1 }\nend\n", 4, "versions 3 to 6"},
 	    {"game version=5\nroom 1\nend\nsound 1 hex{00} adlib hex{01}\n", 4, "only in the old bundle"},
 	    {"game id=loom version=3\nroom 1\nend\nsound 1 hex{00} adlib\n", 4, "adlib takes a payload"},
+	    {"game version=5\nroom 1\nend\nsound 1 speaker zeros{18}\n", 4, "only with small headers"},
+	    {"game version=4\nroom 1\nend\nsound 1 hex{00} speaker zeros{18}\n", 4, "its bytes or by its speaker"},
+	    {"game version=4\nroom 1\nend\nsound 1 speaker zeros{17}\n", 4, "offsets of its 8 channels"},
+	    // Channel 5, the PCjr's second, points into the header; channel 7 past the part.
+	    {"game version=4\nroom 1\nend\nsound 1 speaker hex{ 01 00 00 00 00 00 00 00 00 00 00 00 16 00 00 00 00 00 }\n",
+	     4, "channel 5's offset 22: the part holds no commands"},
+	    {"game version=4\nroom 1\nend\nsound 1 speaker hex{ 01 00 18 00 00 00 00 00 00 00 00 00 00 00 00 00 19 00 "
+	     "00 }\n",
+	     4, "channel 7's offset 25 lies outside"},
 	    {"game version=5\nroom 1\nend\nfile audio/a.fsb hex{00}\n", 4, "not a plain file name"},
 	    {"game version=5\nroom 1\nend\nfile ../a.fsb hex{00}\n", 4, "not a plain file name"},
 	    {"game version=5\nroom 1\nend\nfile a.fsb hex{00}\nfile a.fsb hex{01}\n", 5, "given twice"},
@@ -451,6 +460,29 @@ TEST(TestGameWriter, AnOldBundleSoundsAdLibPartFollowsIt) {
 	ASSERT_GE(file.size(), sound->pos + expected.size());
 	EXPECT_EQ(Bytes(file.begin() + sound->pos, file.begin() + sound->pos + expected.size()), expected);
 	EXPECT_EQ(sound->size, 13u);
+}
+
+// A small-header sound given by its PC-speaker part: the index points at an SO block that holds the
+// part as one WA block, the part's bytes after its 6-byte header; the room's next resource follows.
+TEST(TestGameWriter, ASmallHeaderSoundsSpeakerPartIsAWABlockInItsSO) {
+	Output out;
+	Diag diag;
+	ASSERT_TRUE(build("game id=monkey version=4 features=16colors\nroom 1\nend\n"
+	                  "sound 1 speaker hex{ 01 00 18 00 00 00 00 00 00 00 18 00 00 00 00 00 00 00 14 A4 00 80 }\n"
+	                  "sound 2 hex{ 07 }\n",
+	                  out, diag))
+	    << diag.text();
+	const BlockRecord &so = blockOf(out, "sound:1"), &wa = blockOf(out, "sound:1/WA");
+	EXPECT_EQ(so.tag, "SO");
+	EXPECT_EQ(wa.pos, so.pos + 6);
+	const Bytes &file = fileOf(out, so.file).plain;
+	const Bytes part = {0x01, 0x00, 0x18, 0, 0, 0, 0, 0, 0, 0, 0x18, 0, 0, 0, 0, 0, 0, 0, 0x14, 0xA4, 0x00, 0x80};
+	Bytes expected = {34, 0, 0, 0, 'S', 'O', 28, 0, 0, 0, 'W', 'A'};
+	expected.insert(expected.end(), part.begin(), part.end());
+	expected.insert(expected.end(), {7, 0, 0, 0, 'S', 'O', 7});
+	ASSERT_GE(file.size(), so.pos + expected.size());
+	EXPECT_EQ(Bytes(file.begin() + so.pos, file.begin() + so.pos + expected.size()), expected);
+	EXPECT_EQ(blockOf(out, "sound:2").pos, so.pos + so.size);
 }
 
 TEST(TestGameWriter, NamesTheFilesAsTheEngineLooksThemUp) {
