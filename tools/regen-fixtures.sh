@@ -77,6 +77,8 @@ sh $fx/quarn/v1_pictures/regen.sh
 sh $fx/quarn/v2_pictures/regen.sh
 sh $fx/quarn/v2_play/regen.sh
 sh $fx/quarn/v4_minimal/regen.sh
+# The playable version-4 game: its EGA pictures from v5_play's, then its goldens.
+sh $fx/quarn/v4_play/regen.sh
 sh $fx/quarn/v3_256colors/regen.sh
 sh $fx/quarn/v6_print/regen.sh
 # The playable version-6 and HE 60 games use the v5_play pictures.

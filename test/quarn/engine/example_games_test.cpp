@@ -140,6 +140,7 @@ const ExampleRow kExampleRows[] = {
     {"v3_256colors.txt", "indy3-vga", ""},         // small headers
     {"v3_old.txt", "loom-ega", ""},                // the old bundle
     {"v4_minimal.txt", "monkey-ega", "5C"},        // oldRoomEffect: the version-4 table
+    {"v4_play.txt", "monkey-ega", ""},             // the playable version-4 game: the EGA room, its objects
     {"v5_minimal.txt", "monkey", ""},              // one room
     {"v5_play.txt", "monkey", ""},                 // the playable game's beach
     {"v5_banner.txt", "monkey", ""},               // the same with its own banners and the 5x8 font

@@ -37,6 +37,9 @@ struct PlayedFamily {
 	const char *target;   // the target the program is given
 	const char *goldens;  // the folder of its goldens under test/fixtures/quarn
 	const char *saveFile; // slot 1's file
+	// The target's section in the configuration, as --add writes it, when the game's name alone
+	// would start another variant (and the family's own sound device); none when it does not.
+	const char *section = nullptr;
 };
 
 void PrintTo(const PlayedFamily &family, std::ostream *os) {
@@ -46,6 +49,8 @@ void PrintTo(const PlayedFamily &family, std::ostream *os) {
 const PlayedFamily kFamilies[] = {
     {"v6_play.txt", "tentacle", "v6_play", "tentacle.s01"},
     {"he60_play.txt", "puttputt", "he60_play", "puttputt.s01"},
+    {"v4_play.txt", "monkey-ega", "v4_play", "monkey-ega.s01",
+     "engineid=quarn\ngameid=monkey\nextra=EGA\nplatform=pc\nmusic_driver=pcspk\n"},
 };
 
 // Screen pixels: a free spot of walk box 1 left of the ego, the verbs, the shell and the path.
@@ -72,7 +77,10 @@ protected:
 		ASSERT_TRUE(golden("room1_cam160_shell0.ppm", _noShell));
 		ASSERT_TRUE(golden("room2_cam160.ppm", _second));
 		// The program's own save message and quit key, not the game's menus.
-		std::ofstream(_root + "/vantrel.ini") << "[vantrel]\noriginal_gui=false\n";
+		std::ofstream ini(_root + "/vantrel.ini");
+		ini << "[vantrel]\noriginal_gui=false\n";
+		if (f.section)
+			ini << "\n[" << f.target << "]\n" << f.section;
 	}
 
 	bool golden(const char *file, RGBPicture &scaled) {
