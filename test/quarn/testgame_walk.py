@@ -35,7 +35,8 @@ BIG_PARENTS = {"LECF": {None}, "LFLF": {"LECF"}, "ROOM": {"LECF", "LFLF"}, "RMIM
                "OBCD": {"ROOM"}}
 # HE 70 keeps a room's image beside the room, in its LFLF.
 HE70_PARENTS = dict(BIG_PARENTS, RMIM={"LFLF"})
-SMALL_CONTAINERS = {"LE", "LF", "RO"}
+# A sound (SO) holds its parts (WA the PC speaker's, AD the AdLib's) as the engine walks them.
+SMALL_CONTAINERS = {"LE", "LF", "RO", "SO"}
 
 
 def walk_big(data, start, end, found, where, parent=None, objects=None, parents=BIG_PARENTS):
