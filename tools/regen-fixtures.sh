@@ -76,6 +76,8 @@ sh $fx/quarn/loom_drafts/regen.sh
 sh $fx/quarn/v1_pictures/regen.sh
 sh $fx/quarn/v2_pictures/regen.sh
 sh $fx/quarn/v2_play/regen.sh
+sh $fx/quarn/v0_play/regen.sh
+sh $fx/quarn/v0_play_apple2/regen.sh
 sh $fx/quarn/v4_minimal/regen.sh
 sh $fx/quarn/v3_256colors/regen.sh
 sh $fx/quarn/v6_print/regen.sh
