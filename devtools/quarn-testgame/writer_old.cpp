@@ -66,14 +66,13 @@ void Writer::v0ObjectHeader(Bytes &b, const Object &o) {
 
 bool Writer::oldObjectCode(Bytes &b, const Object &o, size_t &codePos) {
 	bool v3 = _info.version == 3;
-	if (_info.version == 0 && (o.id < 1 || o.id > 255))
-		return fail(o.line, "a version-0 object is numbered 1 to 255");
 	size_t start = b.size();
 	codePos = start;
 	ObjectFacts &facts = _cur->objects[o.id];
 	facts.code = (uint32_t)start;
 	put16(b, 0);
-	if (_info.version == 0) {
+	// Zak's C64 release shares Maniac's disks but plays at version 1: its objects are version 1's.
+	if (_info.version == 0 && _info.gameid != "zak") {
 		v0ObjectHeader(b, o);
 	} else {
 		b.push_back('O');
