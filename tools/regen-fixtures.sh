@@ -76,6 +76,8 @@ sh $fx/quarn/loom_drafts/regen.sh
 sh $fx/quarn/v1_pictures/regen.sh
 sh $fx/quarn/v2_pictures/regen.sh
 sh $fx/quarn/v2_play/regen.sh
+sh $fx/quarn/v0_play/regen.sh
+sh $fx/quarn/v0_play_apple2/regen.sh
 sh $fx/quarn/v4_minimal/regen.sh
 # The playable version-4 game: its EGA pictures from v5_play's, then its goldens.
 sh $fx/quarn/v4_play/regen.sh

@@ -571,7 +571,9 @@ def room_palette(desc, room):
     if desc.platform == "pce":
         return pce_room_palette(desc, room)
     if desc.version == 0:
-        # The Commodore 64 shows the colour numbers in its own colours.
+        # The Commodore 64 and the Apple II show the colour numbers in their own colours.
+        if desc.platform == "apple2":
+            return APPLE2_PALETTE + [None] * 239
         return C64_PALETTE + [None] * 240
     if desc.version <= 1:
         # Version 1 stores the room's colour numbers; the game's map turns them into EGA colours.
@@ -1300,6 +1302,11 @@ def draw_akos(desc, costume, anim, steps, pos, mirror, cond_bits, screen, out, t
 C64_PALETTE = [(0, 0, 0), (255, 255, 255), (126, 53, 43), (110, 183, 193), (127, 59, 166), (92, 160, 53),
                (51, 39, 153), (203, 215, 101), (133, 83, 28), (80, 60, 0), (180, 107, 97), (74, 74, 74),
                (117, 117, 117), (163, 231, 124), (112, 100, 214), (163, 163, 163)]
+
+# The Apple II's colours, by colour number (its 17th the colour a 16th cannot name).
+APPLE2_PALETTE = [(0, 0, 0), (255, 255, 255), (221, 0, 51), (68, 255, 153), (221, 34, 221), (0, 119, 34),
+                  (0, 0, 153), (255, 255, 0), (255, 102, 0), (136, 85, 0), (255, 153, 136), (85, 85, 85),
+                  (170, 170, 170), (17, 221, 0), (34, 34, 255), (170, 170, 170), (127, 59, 166)]
 
 # Each actor's own colour in version 0, by actor number.
 V0_ACTOR_COLOURS = [0, 7, 2, 6, 9, 1, 3, 7, 7, 1, 1, 9, 1, 4, 5, 5, 4, 1, 0, 5, 4, 2, 2, 7, 7]

@@ -254,6 +254,8 @@ private:
 	// ---- Old bundle: versions 1, 2 and the old version 3 ----
 
 	bool oldObjectCode(Bytes &b, const Object &o, size_t &codePos);
+	void oldObjectHeader(Bytes &b, const Object &o, bool v3);
+	void v0ObjectHeader(Bytes &b, const Object &o);
 	void blankOldImage(int width, int height, Bytes &b);
 	Bytes blankSmallImage(int width, int height);
 

@@ -32,17 +32,7 @@ void Writer::blankOldImage(int width, int height, Bytes &b) {
 	encodeMaskStrip(rows.data(), height, b);
 }
 
-bool Writer::oldObjectCode(Bytes &b, const Object &o, size_t &codePos) {
-	bool v3 = _info.version == 3;
-	size_t start = b.size();
-	codePos = start;
-	ObjectFacts &facts = _cur->objects[o.id];
-	facts.code = (uint32_t)start;
-	put16(b, 0);
-	b.push_back('O');
-	b.push_back('C');
-	put16(b, o.id);
-	b.push_back(0);
+void Writer::oldObjectHeader(Bytes &b, const Object &o, bool v3) {
 	b.push_back((uint8_t)(o.x / 8));
 	b.push_back((uint8_t)((o.y / 8) | (o.parentState ? 0x80 : 0)));
 	b.push_back((uint8_t)(o.width / 8));
@@ -55,6 +45,42 @@ bool Writer::oldObjectCode(Bytes &b, const Object &o, size_t &codePos) {
 		b.push_back((uint8_t)(((o.walkY / 8) & 0x1F) | (o.preposition << 5))); // the preposition shares the byte
 	}
 	b.push_back((uint8_t)((o.height & 0xF8) | (o.dir & 7)));
+}
+
+// Version 0 names an object by a number byte and a type byte (0: an object of the room), and
+// keeps the preposition in a byte of its own after the walk position; the name's offset then
+// lies at byte 13 and the verb table follows it.
+void Writer::v0ObjectHeader(Bytes &b, const Object &o) {
+	b.push_back((uint8_t)o.id);
+	b.push_back(0);
+	b.push_back((uint8_t)(o.x / 8));
+	b.push_back((uint8_t)((o.y / 8) | (o.parentState ? 0x80 : 0)));
+	b.push_back((uint8_t)(o.width / 8));
+	b.push_back((uint8_t)o.parent);
+	b.push_back((uint8_t)(o.walkX / 8));
+	b.push_back((uint8_t)((o.walkY / 8) & 0x1F));
+	b.push_back((uint8_t)((o.height & 0xF8) | (o.dir & 7)));
+	b.push_back((uint8_t)(o.preposition << 5));
+	b.push_back(0);
+}
+
+bool Writer::oldObjectCode(Bytes &b, const Object &o, size_t &codePos) {
+	bool v3 = _info.version == 3;
+	size_t start = b.size();
+	codePos = start;
+	ObjectFacts &facts = _cur->objects[o.id];
+	facts.code = (uint32_t)start;
+	put16(b, 0);
+	// Zak's C64 release shares Maniac's disks but plays at version 1: its objects are version 1's.
+	if (_info.version == 0 && _info.gameid != "zak") {
+		v0ObjectHeader(b, o);
+	} else {
+		b.push_back('O');
+		b.push_back('C');
+		put16(b, o.id);
+		b.push_back(0);
+		oldObjectHeader(b, o, v3);
+	}
 	size_t nameOffsetPos = b.size();
 	b.push_back(0);
 	size_t entry = v3 ? 3 : 2;
