@@ -1,7 +1,7 @@
 // The real program under a virtual X server plays v5_amiga, v5_play as Monkey Island 2 for the
 // Amiga (the strips of its rooms and of the shell shown through the Amiga's palette offset of
 // 16), started with --platform=amiga as a user starts it, its song started by the boot script on
-// the Amiga's own instrument banks (devtools/make-amiga-ims.py) into SDL's disk audio driver: the
+// the Amiga's own instrument bank (the description's amiga1.ims) into SDL's disk audio driver: the
 // room area is render.py's golden (its sea cycling), "Look at" the shell puts its line up in the
 // band above the room and takes it away, "Pick up" takes the shell from the room, Alt+1 saves,
 // "Walk to" the sand walks the ego off its place, Alt+X ends with 0 and the song was heard;
@@ -42,14 +42,6 @@ protected:
 		    exampleDescription("v5_amiga.txt"), {{"    move V101, 20\n", "    startSound 9\n    move V101, 20\n"}});
 		ASSERT_FALSE(description.empty()) << "v5_amiga's boot script has changed";
 		writeGame(description + "sound 9 room=1 hex{" + hexPayload("MIDI" + be32 + smf) + " }\n");
-		std::string out;
-		ASSERT_EQ(TestSupport::runTool(
-		              "python3 " +
-		                  TestSupport::shellQuote(std::string(VANTREL_SOURCE_DIR) + "/devtools/make-amiga-ims.py") +
-		                  " " + TestSupport::shellQuote(_game) + " 2>&1",
-		              &out),
-		          0)
-		    << out;
 		_target = "monkey2";
 		// The program's own save message and quit key.
 		std::ofstream(_root + "/vantrel.ini") << "[vantrel]\noriginal_gui=false\n";

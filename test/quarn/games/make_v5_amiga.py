@@ -74,6 +74,10 @@ def description(text):
     text = re.sub(r"( colors=)([\d,]+)", lambda m: m.group(1) + swap_list(m.group(2)), text)
     text = re.sub(r"^(  colors )([\d ]+)$", lambda m: m.group(1) + " ".join(
         str(swapped(int(v))) for v in m.group(2).split()), text, flags=re.M)
+    # The Amiga's iMUSE driver plays only beside its instrument banks: program 5, a sine with an
+    # attack and a decay, is the one the songs of the tests set their part up with.
+    text += ("\n# The instrument bank amiga1.ims: program 5, the one the tests' songs play.\n"
+             "amigainstrument 1 5 sine=32 cycles=64 attack=10 decay=300 sustain=48\n")
     head = ("# v5_amiga (written by make_v5_amiga.py from v5_play.txt): v5_play as Monkey Island 2 for the\n"
             "# Amiga, its rooms' strips all codec 10, whose colour n the Amiga shows as entry n + 16; the\n"
             "# palette's halves 0-15 and 16-31 and every entry named below are swapped from v5_play's, but\n"
