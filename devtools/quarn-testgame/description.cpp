@@ -331,6 +331,8 @@ bool Parser::statement(const Statement &st) {
 		return nesTitleLine(st);
 	if (kw == "macpict")
 		return macPictLine(st);
+	if (kw == "amigainstrument")
+		return amigaInstrumentLine(st);
 	return fail(st.line, "unknown keyword '" + kw + "'");
 }
 

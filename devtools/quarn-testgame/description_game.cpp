@@ -290,6 +290,81 @@ bool Parser::fileLine(const Statement &st) {
 	return true;
 }
 
+// amigainstrument BANK PROGRAM [in=FILE | sample keys]: a sample of program PROGRAM in the
+// instrument bank "amigaBANK.ims" (each line one more, at most eight), or the bank file FILE
+// that holds the program.
+bool Parser::amigaInstrumentLine(const Statement &st) {
+	const std::vector<Token> &tk = st.tokens;
+	if (_game.info.platform != "amiga")
+		return fail(st.line, "amigainstrument is an instrument of an Amiga game (platform=amiga)");
+	if (tk.size() < 3 || tk[1].keyValue || tk[1].payload || tk[2].keyValue || tk[2].payload)
+		return fail(st.line, "amigainstrument takes a bank file number, a program and its keys");
+	AmigaProgram p;
+	p.line = st.line;
+	if (!intArg(tk[1], tk[1].text, 1, 11, p.bank) || !intArg(tk[2], tk[2].text, 0, 127, p.program))
+		return false;
+	AmigaSample s;
+	bool sampleKeys = false;
+	for (size_t i = 3; i < tk.size(); ++i) {
+		const Token &t = tk[i];
+		if (!t.keyValue)
+			return fail(t.line, "expected key=value, got '" + t.text + "'");
+		if (t.text == "in") {
+			if (!intArg(t, t.value, 1, 11, p.inFile))
+				return false;
+			continue;
+		}
+		const std::pair<const char *, int *> keys[] = {{"period", &s.period},
+		                                               {"note", &s.note},
+		                                               {"low", &s.low},
+		                                               {"high", &s.high},
+		                                               {"sustain", &s.sustain},
+		                                               {"type", &s.type},
+		                                               {"loopstart", &s.loopStart},
+		                                               {"loopend", &s.loopEnd},
+		                                               {"attack", &s.attack},
+		                                               {"release", &s.release},
+		                                               {"releaseflag", &s.releaseFlag},
+		                                               {"decay", &s.decay},
+		                                               {"sine", &s.sinePeriod},
+		                                               {"cycles", &s.cycles},
+		                                               {"amplitude", &s.amplitude}};
+		bool known = false;
+		for (const auto &k : keys) {
+			if (t.text != k.first)
+				continue;
+			known = true;
+			// The data are signed bytes; every other field a 16-bit one or an offset in the sample.
+			if (!intArg(t, t.value, 0, t.text == "amplitude" ? 127 : 32767, *k.second))
+				return false;
+		}
+		if (!known)
+			return fail(t.line, "unknown amigainstrument key '" + t.text + "'");
+		sampleKeys = true;
+	}
+	if (p.inFile && sampleKeys)
+		return fail(st.line, "a program in another bank file has no samples here");
+	if (p.inFile == p.bank)
+		return fail(st.line, "a program cannot be in its own bank file");
+	if (s.sinePeriod < 1 || (int64_t)s.sinePeriod * s.cycles > 32766)
+		return fail(st.line, "a sample holds 1 to 32766 bytes");
+	for (AmigaProgram &q : _game.amigaPrograms) {
+		if (q.bank != p.bank || q.program != p.program)
+			continue;
+		if (q.inFile || p.inFile)
+			return fail(st.line, "program " + std::to_string(p.program) + " of bank " + std::to_string(p.bank) +
+			                         " is given twice");
+		if (q.samples.size() == 8)
+			return fail(st.line, "a program holds at most eight samples");
+		q.samples.push_back(s);
+		return true;
+	}
+	if (!p.inFile)
+		p.samples.push_back(s);
+	_game.amigaPrograms.push_back(p);
+	return true;
+}
+
 // macpict ID file=NAME: a PICT of the Macintosh executable from a PBM, PGM or PPM file.
 bool Parser::macPictLine(const Statement &st) {
 	const std::vector<Token> &tk = st.tokens;

@@ -99,6 +99,7 @@ private:
 	bool arrayLine(const Statement &st);
 	bool fileLine(const Statement &st);
 	bool macPictLine(const Statement &st);
+	bool amigaInstrumentLine(const Statement &st);
 	bool nesTitleLine(const Statement &st);
 	bool damageLine(const Statement &st);
 	bool pictureDamage(const Statement &st, const std::string &kind, Damage &d);

@@ -2,6 +2,7 @@
 #ifndef QUARN_TESTGAME_GAME_H
 #define QUARN_TESTGAME_GAME_H
 
+#include "amiga_banks.h"
 #include "boxes.h"
 #include "picture.h"
 
@@ -328,6 +329,7 @@ struct Game {
 	std::vector<Array> arrays;
 	std::vector<Damage> damages;
 	std::vector<ExtraFile> files;
+	std::vector<AmigaProgram> amigaPrograms; // the instrument banks of an Amiga iMUSE game
 	std::map<std::string, Picture> pictures;
 	bool allows(const std::string &check) const {
 		for (const Damage &d : damages)

@@ -40,10 +40,23 @@ bool picturePixels(const Game &game, const std::string &name, const Bytes &palet
 	return true;
 }
 
-// The Amiga releases of version 4 and later draw a codec-10 strip's colour n as palette entry
-// n + 16: their 16-colour strips hold the room's colours 16 to 31 less 16.
+// The Amiga releases of version 4 and later add 16 to the colour of every strip before the room's
+// colour map, but for the codecs that store palette entries as they are (2, 3, 4, 7, 8 and 9):
+// their strips hold the entries less 16, on 8 bits. Codec 10's 16 colours are entries 16 to 31.
 int amigaPaletteOffset(const Game &game, int codec) {
-	return codec == 10 && game.info.platform == "amiga" && game.info.version >= 4 ? 16 : 0;
+	if (game.info.platform != "amiga" || game.info.version < 4)
+		return 0;
+	switch (codec) {
+		case 2:
+		case 3:
+		case 4:
+		case 7:
+		case 8:
+		case 9:
+			return 0;
+		default:
+			return 16;
+	}
 }
 
 bool buildSmap(const Game &game, const ImageSpec &spec, const Picture &pic, const std::string &path, Bytes &smap,
@@ -57,7 +70,7 @@ bool buildSmap(const Game &game, const ImageSpec &spec, const Picture &pic, cons
 		std::string error;
 		if (const int offset = amigaPaletteOffset(game, codec))
 			for (size_t i = 0; i < px.size(); ++i) {
-				if (px[i] < offset || px[i] >= offset + 16)
+				if (codec == 10 && (px[i] < offset || px[i] >= offset + 16))
 					return diag.fail(spec.line, "strip " + std::to_string(s) + " of '" + spec.picture + "': colour " +
 					                                std::to_string(px[i]) + " at " + std::to_string(i % 8) + "," +
 					                                std::to_string(i / 8) +

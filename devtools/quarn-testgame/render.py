@@ -627,17 +627,28 @@ def codec_answers_transparent(codec):
     return codec_checks_transparency(codec) and codec != 149
 
 
+MAPPED_CODECS = (2, 3, 4, 7, 8, 9)  # they store palette entries as they are
+
+
 def palette_offset(desc, codec):
-    """What the engine adds to a strip's colour: 16 for codec 10 on the Amiga from version 4 on."""
-    return 16 if codec == 10 and desc.platform == "amiga" and desc.version >= 4 else 0
+    """What the engine adds to a strip's colour before the room's colour map: 16 on the Amiga from
+    version 4 on, but for the codecs that store palette entries as they are."""
+    if desc.platform != "amiga" or desc.version < 4 or codec is None or codec in MAPPED_CODECS:
+        return 0
+    return 16
+
+
+def stored_colour(desc, codec, v):
+    """The colour number a strip holds for palette entry v: the entry less the offset, on 8 bits."""
+    return (v - palette_offset(desc, codec)) & 0xFF
 
 
 def strip_colour(desc, codec, v, line):
     """The palette entry a picture's colour v shows as, through the strip that stores it."""
     offset = palette_offset(desc, codec)
-    if offset and not offset <= v < offset + 16:
+    if codec == 10 and offset and not offset <= v < offset + 16:
         raise RenderError(f"line {line}: colour {v} is not one of the Amiga's room colours, 16 to 31")
-    return (v - offset) + offset
+    return (stored_colour(desc, codec, v) + offset) & 0xFF
 
 
 UNKNOWN = -1  # a pixel the drawing leaves as it was before the room
@@ -679,7 +690,9 @@ class RoomScreen:
                     raise RenderError(f"line {image.line}: the image runs below the room")
                 for xx in range(8 * s, 8 * s + 8):
                     v = pic.at(xx, yy)
-                    if codec_checks_transparency(codec) and v == self.room.transparent:
+                    # The engine skips the colour the strip holds that is the room's transparent one.
+                    if codec_checks_transparency(codec) and \
+                            stored_colour(self.desc, codec, v) == self.room.transparent:
                         continue
                     self.pixels[(y + yy) * w + x + xx] = strip_colour(self.desc, codec, v, image.line)
             # Plane i takes the image's z-plane i: ORed into it for a strip that answered transparent,

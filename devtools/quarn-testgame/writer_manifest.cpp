@@ -43,6 +43,12 @@ std::string Writer::roomFacts(const RoomFacts &f) {
 }
 
 void Writer::finish() {
+	for (const auto &bank : amigaBankFiles(_g.amigaPrograms)) {
+		OutFile f;
+		f.name = bank.first;
+		f.plain = bank.second;
+		_out.files.push_back(f);
+	}
 	for (const ExtraFile &e : _g.files) {
 		OutFile f;
 		f.name = e.name;

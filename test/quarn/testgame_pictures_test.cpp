@@ -427,6 +427,39 @@ TEST(TestGameImages, ASmallHeaderObjectsPictureIsItsRoomsImageForm) {
 	EXPECT_EQ(le32(oi256, 2) + 4, oi256.size()) << "no z-plane after the image";
 }
 
+// The Amiga adds 16 to the colour of every strip but those of the codecs that store palette
+// entries as they are: a codec-128 strip holds entry 5 as 245 and entry 31 as 15, codec 10 holds
+// entries 16 to 31 less 16, and codec 2 holds its entries as they are.
+TEST(TestGameImages, AmigaStripsHoldTheirEntriesLessTheOffsetOfSixteen) {
+	const char text[] = R"(
+game id=monkey2 gid=12 version=5 platform=amiga pattern=monkey2.%03d
+picture p key="a=5 b=16 c=31 d=20" rows{
+  aaaaaaaabbbbbbbbaaaaaaaa
+  ccccccccddddddddcccccccc
+}
+room 1 width=24 height=2
+  image picture=p codecs=128,10,2
+end
+)";
+	Output out;
+	Diag diag;
+	ASSERT_TRUE(build(text, out, diag)) << diag.text();
+	const Bytes smap = payloadOf(out, "room:1/RMIM/IM00/SMAP");
+	ASSERT_GT(smap.size(), 12u);
+	const uint8_t want[3][2] = {{245, 15}, {0, 4}, {5, 31}};
+	for (int s = 0; s < 3; ++s) {
+		const uint32_t off = le32(smap, 4 * s) - 8, end = s < 2 ? le32(smap, 4 * (s + 1)) - 8 : (uint32_t)smap.size();
+		ASSERT_LT(off, end);
+		std::vector<uint8_t> px(16, 0xEE);
+		bool ok;
+		decodeStrip(smap.data() + off, end - off, 2, 255, px, ok);
+		ASSERT_TRUE(ok) << "strip " << s;
+		std::vector<uint8_t> rows(8, want[s][0]);
+		rows.resize(16, want[s][1]);
+		EXPECT_EQ(px, rows) << "strip " << s;
+	}
+}
+
 // A 256-colour room of small headers: its 32-bit size and strip offsets, the strips in their codecs
 // and no z-plane (version 3 a 32-bit zero, version 4 a 16-bit one); a palette file's block counts
 // its entries first, version 3 in colours and version 4 in bytes. Version 3's raw strips, which

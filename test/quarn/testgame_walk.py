@@ -112,6 +112,8 @@ def verify(name, folder, manifest):
     files = {}
     # The ripped CD track beside a CD release is audio, not game data.
     manifest["files"] = [f for f in manifest["files"] if not re.fullmatch(r"track\d+\.wav", f["name"])]
+    # Nor are the instrument banks of an Amiga iMUSE game.
+    manifest["files"] = [f for f in manifest["files"] if not re.fullmatch(r"amiga\d+\.ims", f["name"])]
     # Nor is a Macintosh application beside the data (its menus, dialogs and fonts).
     if manifest["game"]["features"] & 0x40000000:
         data = {r["file"] for r in manifest["resources"]} | {manifest["index"]["file"]}

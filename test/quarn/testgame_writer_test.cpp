@@ -213,6 +213,14 @@ TEST(TestGameDescription, BadDescriptionsNameTheirLine) {
 	    {"game version=5 platform=amiga\npicture p key=\".=15 o=16\" rows{\n oooooooo\n ooo.oooo\n}\nroom 1 width=8 "
 	     "height=2\n image picture=p codecs=10\nend\n",
 	     7, "colour 15 at 3,1 is not one of the Amiga's room colours"},
+	    {"game version=5\namigainstrument 1 5\n", 2, "an Amiga game (platform=amiga)"},
+	    {"game version=5 platform=amiga\namigainstrument 12 5\n", 2, "out of range"},
+	    {"game version=5 platform=amiga\namigainstrument 1 5 in=1\n", 2, "in its own bank file"},
+	    {"game version=5 platform=amiga\namigainstrument 1 5 in=2 sine=8\n", 2, "has no samples here"},
+	    {"game version=5 platform=amiga\namigainstrument 1 5 sine=1000 cycles=40\n", 2, "1 to 32766 bytes"},
+	    {"game version=5 platform=amiga\namigainstrument 1 5 amplitude=128\n", 2, "out of range"},
+	    {"game version=5 platform=amiga\namigainstrument 1 5 pitch=3\n", 2, "unknown amigainstrument key"},
+	    {"game version=5 platform=amiga\namigainstrument 1 5\namigainstrument 1 5 in=2\n", 3, "given twice"},
 	};
 	for (const auto &c : cases) {
 		Output out;
@@ -634,6 +642,50 @@ TEST(TestGameWriter, FormatsFileNamePatterns) {
 	EXPECT_FALSE(formatPattern("%d%d", 1, "g", out));
 	EXPECT_FALSE(formatPattern("%x", 1, "g", out));
 	EXPECT_FALSE(formatPattern("plain", 1, "g", out));
+}
+
+// An Amiga iMUSE game's instrument bank: the program table at 16 (no instrument 0x80000000, a
+// program of another file 0x80000000 | file), an instrument's ten sample offsets at 552 from 594
+// (-1 ends them, the tenth the last sample's end) and each sample's 36-byte header, its data and
+// two spare bytes.
+TEST(TestGameAmigaBanks, TheBankHoldsItsProgramsSamplesAndReferences) {
+	const std::string text = "game id=monkey2 gid=12 version=5 platform=amiga pattern=monkey2.%03d\nroom 1\nend\n"
+	                         "amigainstrument 1 5 sine=32 cycles=2 attack=10 decay=300 sustain=48 high=59\n"
+	                         "amigainstrument 1 5 sine=16 cycles=1 low=60 type=1\n"
+	                         "amigainstrument 1 4 in=2\n";
+	Output out;
+	Diag diag;
+	ASSERT_TRUE(build(text, out, diag)) << diag.text();
+	const Bytes &b = fileOf(out, "amiga1.ims").plain;
+	auto be = [&](size_t at, int n) {
+		uint32_t v = 0;
+		for (int i = 0; i < n; ++i)
+			v = v << 8 | (at + i < b.size() ? b[at + i] : 0);
+		return v;
+	};
+	ASSERT_GT(b.size(), 16u + 512u);
+	EXPECT_EQ(be(16 + 4 * 0, 4), 0x80000000u);
+	EXPECT_EQ(be(16 + 4 * 4, 4), 0x80000002u);
+	const uint32_t o = be(16 + 4 * 5, 4), span0 = 36 + 64 + 2, span1 = 36 + 16 + 2;
+	ASSERT_EQ(b.size(), o + 594 + span0 + span1);
+	EXPECT_EQ(be(o + 552, 4), 0u);
+	EXPECT_EQ(be(o + 556, 4), span0);
+	EXPECT_EQ(be(o + 560, 4), 0xFFFFFFFFu);
+	EXPECT_EQ(be(o + 588, 4), span0 + span1) << "the tenth offset ends the last sample";
+	const size_t s0 = o + 594, s1 = s0 + span0;
+	// base period, base note, low and high key, sustain, type; loop start and end; attack,
+	// release, release flag, decay.
+	EXPECT_EQ((std::vector<uint32_t>{be(s0, 2), be(s0 + 2, 2), be(s0 + 4, 2), be(s0 + 6, 2), be(s0 + 8, 2),
+	                                 be(s0 + 10, 2), be(s0 + 28, 2), be(s0 + 34, 2)}),
+	          (std::vector<uint32_t>{428, 60, 0, 59, 48, 0, 10, 300}));
+	EXPECT_EQ((std::vector<uint32_t>{be(s1 + 4, 2), be(s1 + 6, 2), be(s1 + 10, 2)}),
+	          (std::vector<uint32_t>{60, 127, 1}));
+	// A quarter period into the sine it is at its height.
+	EXPECT_EQ(b[s0 + 36], 0);
+	EXPECT_EQ(b[s0 + 36 + 8], 100);
+	EXPECT_EQ((int8_t)b[s0 + 36 + 24], -100);
+	for (const OutFile &f : out.files)
+		EXPECT_NE(f.name, "amiga2.ims") << "no program lies in file 2";
 }
 
 } // namespace

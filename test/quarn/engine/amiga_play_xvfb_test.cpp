@@ -1,10 +1,11 @@
 // The real program under a virtual X server plays v5_amiga, v5_play as Monkey Island 2 for the
-// Amiga (its rooms' codec-10 strips shown through the Amiga's palette offset of 16), started
-// with --platform=amiga as a user starts it, its song started by the boot script on the Amiga's
-// own instrument banks (devtools/make-amiga-ims.py) into SDL's disk audio driver: the room area
-// is render.py's golden, "Look at" the shell puts its line up and takes it away, "Pick up" takes
-// the shell from the room, Alt+1 saves, "Walk to" the sand walks the ego off its place, Alt+X
-// ends with 0 and the song was heard; started again with -x 1 the saved room comes back.
+// Amiga (the strips of its rooms and of the shell shown through the Amiga's palette offset of
+// 16), started with --platform=amiga as a user starts it, its song started by the boot script on
+// the Amiga's own instrument bank (the description's amiga1.ims) into SDL's disk audio driver: the
+// room area is render.py's golden (its sea cycling), "Look at" the shell puts its line up in the
+// band above the room and takes it away, "Pick up" takes the shell from the room, Alt+1 saves,
+// "Walk to" the sand walks the ego off its place, Alt+X ends with 0 and the song was heard;
+// started again with -x 1 the saved room comes back.
 #if defined(VANTREL_PROGRAM) && defined(HAVE_X11)
 
 #include "game_on_x.h"
@@ -41,14 +42,6 @@ protected:
 		    exampleDescription("v5_amiga.txt"), {{"    move V101, 20\n", "    startSound 9\n    move V101, 20\n"}});
 		ASSERT_FALSE(description.empty()) << "v5_amiga's boot script has changed";
 		writeGame(description + "sound 9 room=1 hex{" + hexPayload("MIDI" + be32 + smf) + " }\n");
-		std::string out;
-		ASSERT_EQ(TestSupport::runTool(
-		              "python3 " +
-		                  TestSupport::shellQuote(std::string(VANTREL_SOURCE_DIR) + "/devtools/make-amiga-ims.py") +
-		                  " " + TestSupport::shellQuote(_game) + " 2>&1",
-		              &out),
-		          0)
-		    << out;
 		_target = "monkey2";
 		// The program's own save message and quit key.
 		std::ofstream(_root + "/vantrel.ini") << "[vantrel]\noriginal_gui=false\n";
@@ -58,6 +51,13 @@ protected:
 			ASSERT_TRUE(readPPM(std::string(kGoldens) + file, golden, &error)) << error;
 			_goldens.push_back(scaledForWindow(golden, kFactor));
 		}
+		// The line is printed in the band above the room area, which does not cycle: the band
+		// of "look at" with it, and the band without it, all of the band's colour.
+		const RGBPicture &lookedAt = _goldens[2];
+		_bandWithLine = cropped(lookedAt, 0, 0, lookedAt.width, kBandRows * kFactor);
+		_bandWithoutLine = _bandWithLine;
+		for (size_t i = 0; i < _bandWithoutLine.rgb.size(); ++i)
+			_bandWithoutLine.rgb[i] = lookedAt.rgb[i % 3];
 	}
 
 	StartupTest::ChildResult play(const std::function<void(const std::string &, pid_t)> &watch,
@@ -102,14 +102,14 @@ protected:
 		return "the room area stayed as it was";
 	}
 
+	static const int kBandRows = 16;
 	std::vector<RGBPicture> _goldens; // boot, picked up, looked at
+	RGBPicture _bandWithLine, _bandWithoutLine;
 };
 
-// Off until it passes: the room area is the golden but for the sea's cycled colours (entries 21
-// to 23), which no picture in 60 s matched, and the shell's line was not seen in entry 31.
-TEST_F(QuarnAmigaPlayOnX, DISABLED_TheRoomVerbsLineSongSaveAndLoadPlayAsTheGoldens) {
+TEST_F(QuarnAmigaPlayOnX, TheRoomVerbsLineSongSaveAndLoadPlayAsTheGoldens) {
 	_audioFile = _root + "/out.raw";
-	const RGBPicture &boot = _goldens[0], &pickedUp = _goldens[1], &lookedAt = _goldens[2];
+	const RGBPicture &boot = _goldens[0], &pickedUp = _goldens[1];
 	int step = 0;
 	size_t mark = 0;
 	std::string room = "not reached", lineUp = "not reached", lineGone = "not reached", shellGone = "not reached",
@@ -131,8 +131,8 @@ TEST_F(QuarnAmigaPlayOnX, DISABLED_TheRoomVerbsLineSongSaveAndLoadPlayAsTheGolde
 			clickGamePixel(208, 132); // the shell
 		} else if (step == 2 && has(out, "runScript(Global-3)", mark)) {
 			++step;
-			lineUp = shows(lookedAt, 0, got);
-			lineGone = shows(boot, 16, got);
+			lineUp = shows(_bandWithLine, 0, got);
+			lineGone = shows(_bandWithoutLine, 0, got);
 			mark = out.size();
 			clickGamePixel(100, 170); // "Pick up"
 		} else if (step == 3 && has(out, "runScript(Global-2)", mark)) {

@@ -144,6 +144,7 @@ const ExampleRow kExampleRows[] = {
     {"v4_minimal.txt", "monkey-ega", "5C"},        // oldRoomEffect: the version-4 table
     {"v4_play.txt", "monkey-ega", ""},             // the playable version-4 game: the EGA room, its objects
     {"v5_minimal.txt", "monkey", ""},              // one room
+    {"v5_amiga.txt", "monkey2-amiga", ""},         // the playable game on the Amiga, its instrument bank
     {"v5_play.txt", "monkey", ""},                 // the playable game's beach
     {"v5_banner.txt", "monkey", ""},               // the same with its own banners and the 5x8 font
     {"v5_spinning_boot.txt", "monkey", "", false}, // its boot script spins after the room
@@ -198,9 +199,7 @@ TEST_F(HE70Copy, GetsOnlyTargetsThatStart) {
 // so the engine's own start plays it (with the writer's table installed); and the Macintosh
 // line, which the program plays in its window test (QuarnMacSmoothingOnX), the menu bar over it.
 TEST(QuarnExampleGames, EachHasItsRowInTheProgramTest) {
-	// v5_amiga starts only beside the instrument banks devtools/make-amiga-ims.py writes: its
-	// window test adds them.
-	std::set<std::string> rows = {"nes_maniac.txt", "mac_v5_line.txt", "v5_amiga.txt"};
+	std::set<std::string> rows = {"nes_maniac.txt", "mac_v5_line.txt"};
 	for (const ExampleRow &row : kExampleRows)
 		rows.insert(row.example);
 	for (const auto &entry : std::filesystem::directory_iterator(QUARN_TESTGAME_GAMES_DIR))

@@ -1,10 +1,13 @@
 #!/usr/bin/python3
 """Writes v5_amiga.txt and v5_amiga/palette.ppm: the v5_play game as Monkey Island 2 for the Amiga.
-The Amiga release draws a 16-colour strip's colour n as palette entry n + 16, so its rooms are
-all codec 10 and take entries 16 to 31: the palette's first two halves of 16 are swapped, and so
-is every palette entry the description names. Versions 5 and 6 keep an entry from 16 up whose
-colour is all 252 or more from before the room, so v5_play's white (entry 15, now 31) and the
-pictures' white pixels become (250, 250, 250).
+The Amiga release adds 16 to the colour of every strip (but those of the codecs that store
+palette entries as they are), so its rooms are all codec 10 and take entries 16 to 31: the
+palette's first two halves of 16 are swapped, and so is every palette entry the description
+names. The shell's strips hold its entries 5 and 6 less 16, on 8 bits, so they are codec 128
+(8 bits a colour); the room's transparent colour is the one its strips hold, 14 (entry 30) as in
+v5_play. Versions 5 and 6 keep an entry from 16 up whose colour is all 252 or more from before
+the room, so v5_play's white (entry 15, now 31) and the pictures' white pixels become (250, 250,
+250).
 
     make_v5_amiga.py [OUT]     (default: v5_amiga.txt beside this script)
 """
@@ -52,6 +55,7 @@ def description(text):
          "game id=monkey2 gid=12 version=5 platform=amiga language=en pattern=monkey2.%03d"),
         ("codecs=1,2,3,4,7,9,10,14,24,64,104,134", "codecs=10"),
         ("codecs=16,26,66,106,136,18,28,68,108,138", "codecs=10"),
+        ("picture=shell codecs=125", "picture=shell codecs=128"),
     ]
     for old, new in edits:
         if old not in text:
@@ -62,7 +66,7 @@ def description(text):
     # Every palette entry the description names, swapped as the palette is.
     def swap(m):
         return "".join(str(swapped(int(g))) if i % 2 else g for i, g in enumerate(m.groups()))
-    for pattern in (r"( transparent=)(\d+)()", r"( start=)(\d+)( end=)(\d+)()",
+    for pattern in (r"( start=)(\d+)( end=)(\d+)()",
                     r"(sub:12, B:)(\d+)(, end)", r"(sub:1, B:)(\d+)(, sub:15,)",
                     r"(sub:3, B:)(\d+)(, sub:4, B:)(\d+)(, sub:16, B:)(\d+)(,)",
                     r"(stringOps sub:3, B:21, B:\d+, B:)(\d+)()", r"(key=\"\.=)(\d+)( p=)(\d+)( d=)(\d+)()"):
@@ -70,9 +74,15 @@ def description(text):
     text = re.sub(r"( colors=)([\d,]+)", lambda m: m.group(1) + swap_list(m.group(2)), text)
     text = re.sub(r"^(  colors )([\d ]+)$", lambda m: m.group(1) + " ".join(
         str(swapped(int(v))) for v in m.group(2).split()), text, flags=re.M)
+    # The Amiga's iMUSE driver plays only beside its instrument banks: program 5, a sine with an
+    # attack and a decay, is the one the songs of the tests set their part up with.
+    text += ("\n# The instrument bank amiga1.ims: program 5, the one the tests' songs play.\n"
+             "amigainstrument 1 5 sine=32 cycles=64 attack=10 decay=300 sustain=48\n")
     head = ("# v5_amiga (written by make_v5_amiga.py from v5_play.txt): v5_play as Monkey Island 2 for the\n"
             "# Amiga, its rooms' strips all codec 10, whose colour n the Amiga shows as entry n + 16; the\n"
-            "# palette's halves 0-15 and 16-31 and every entry named below are swapped from v5_play's.\n")
+            "# palette's halves 0-15 and 16-31 and every entry named below are swapped from v5_play's, but\n"
+            "# the room's transparent colour, which is the colour the strips hold (entry 30 less 16). The\n"
+            "# shell's strips (codec 128) hold its entries less 16 on 8 bits.\n")
     return head + text
 
 
