@@ -20,11 +20,14 @@ the drawing rules of the engine's formats step by step and stays plain on purpos
     (a manifest's room and costume pictures may add a band above the room area and lines of text)
     (room and costume pictures take --render-mode cga|hercGreen|hercAmber|ega [--top ROW]: the
      picture as the DOS render mode shows it, the room area's first row at screen row ROW)
+    (a manifest's room and costume pictures may give "mac": {"smoothing", "gamma", "below"}: the
+     picture doubled as the Macintosh screen of versions 4 and later shows it)
     render.py goldens DESC MANIFEST      renders every golden the manifest names, beside it
 
 Exit 0 when the picture was written; 1 with a message when the description cannot be drawn.
 """
 import json
+import math
 import os
 import sys
 
@@ -1982,6 +1985,10 @@ def render(desc, g):
         for m in g.get("messages", []):
             cs = text_font(desc, m["charset"])
             draw_any_message(desc, cs, m["text"], m.get("color", 15), m["at"][0], m["at"][1], out, w, h)
+    if "mac" in g:
+        if "crop" in g or "render_mode" in g or g["kind"] not in ("room", "costume"):
+            raise RenderError("the Macintosh screen takes a whole room or costume picture")
+        return mac_screen(out, w, h, pal, g["mac"])
     if "render_mode" in g:
         if "crop" in g or g["kind"] not in ("room", "costume"):
             raise RenderError("a render mode takes a whole room or costume picture")
@@ -2134,6 +2141,41 @@ def room_area_in_mode(desc, room, mode, out, w, h, top):
             res += row + row
         return res, 2 * w, 2 * h, EGA_PALETTE + [None] * 240
     raise RenderError(f"unknown render mode '{mode}'")
+
+
+# ---- The Macintosh screen of versions 4 and later: the game picture doubled ----
+
+def mac_gamma(c):
+    """A colour component brightened as a Macintosh monitor shows it."""
+    return math.floor(255.0 * math.pow(c / 255.0, 1.0 / 1.45))
+
+
+def mac_screen(out, w, h, pal, mac):
+    """The picture doubled as the Macintosh screen shows it: each pixel a 2 x 2 block, with
+    "smoothing" (default on) by the Scale2x rule on colour numbers, a neighbour off the screen
+    being the pixel itself; "below" the colour of the screen row under the picture when the
+    picture does not reach the screen's foot. "gamma" (default on) brightens the palette."""
+    below = mac.get("below")
+    rows = [out[y * w:(y + 1) * w] for y in range(h)]
+    if below is not None:
+        rows.append([below] * w)
+    res = [0] * (4 * w * h)
+    for y in range(h):
+        for x in range(w):
+            p = rows[y][x]
+            e = [p, p, p, p]
+            if mac.get("smoothing", True):
+                n = rows[y - 1][x] if y > 0 else p
+                s = rows[y + 1][x] if y + 1 < len(rows) else p
+                wl = rows[y][x - 1] if x > 0 else p
+                er = rows[y][x + 1] if x + 1 < w else p
+                if n != s and wl != er:
+                    e = [wl if n == wl else p, er if n == er else p, wl if s == wl else p, er if s == er else p]
+            res[2 * y * 2 * w + 2 * x], res[2 * y * 2 * w + 2 * x + 1] = e[0], e[1]
+            res[(2 * y + 1) * 2 * w + 2 * x], res[(2 * y + 1) * 2 * w + 2 * x + 1] = e[2], e[3]
+    if mac.get("gamma", True):
+        pal = [None if c is None else tuple(mac_gamma(v) for v in c) for c in pal]
+    return res, 2 * w, 2 * h, pal
 
 
 def write(path, out, w, h, pal, hotspot=None):

@@ -220,6 +220,30 @@ class Rules(unittest.TestCase):
         with self.assertRaises(render.RenderError):
             render.room_area_in_mode(v2, None, "ega", [0], 1, 1, 16)
 
+    def test_mac_screen_doubles_smooths_by_scale2x_and_brightens(self):
+        # A staircase of colour 1 over 0: each step fills the corner towards the next and cuts the
+        # one away from it; an isolated pixel stays a plain block; "below" is the row under it.
+        pal = [(0, 0, 0), (128, 64, 255)] + [None] * 254
+        stairs = [1, 0, 0,
+                  0, 1, 0,
+                  0, 0, 0]
+        out, w, h, shown = render.mac_screen(stairs, 3, 3, pal, {})
+        self.assertEqual((w, h), (6, 6))
+        rows = [out[y * 6:(y + 1) * 6] for y in range(6)]
+        self.assertEqual(rows[0], [1, 1, 0, 0, 0, 0])
+        self.assertEqual(rows[1], [1, 0, 1, 0, 0, 0])
+        self.assertEqual(rows[2], [0, 1, 1, 1, 0, 0])
+        self.assertEqual(rows[3], [0, 0, 1, 1, 0, 0])
+        self.assertEqual(render.mac_screen([0, 0, 0, 0, 1, 0, 0, 0, 0], 3, 3, pal, {})[0][14:16], [1, 1])
+        plain = render.mac_screen(stairs, 3, 3, pal, {"smoothing": False, "gamma": False})
+        self.assertEqual(plain[0][6:12], [1, 1, 0, 0, 0, 0])
+        self.assertEqual(plain[3], pal)
+        # Gamma 1 / 1.45, rounded down.
+        self.assertEqual(shown[1], (158, 98, 255))
+        # The row below decides the last row's lower corners.
+        self.assertEqual(render.mac_screen([0, 1], 2, 1, pal, {"below": 0, "gamma": False})[0][4:6], [0, 0])
+        self.assertEqual(render.mac_screen([0, 1], 2, 1, pal, {"below": 1, "gamma": False})[0][4:6], [0, 1])
+
     def test_refusals(self):
         cases = [
             (ROOM.replace("codecs=1 zplanes=zp", "codecs=44 zplanes=zp").replace('b=1', 'b=9'), "lay beneath"),

@@ -8,6 +8,7 @@
 
 #include "common/types.h"
 #include "game_folder.h"
+#include "mac_monkey_score.h"
 #include "quarn/engine/players/sound_rig.h"
 #include "support/fixture_bytes.h"
 #include "test/base/startup_support.h"
@@ -48,18 +49,9 @@ std::string midiBlock(const std::string &smf) {
 	return "MIDI" + std::string{(char)(size >> 24), (char)(size >> 16), (char)(size >> 8), (char)size} + smf;
 }
 
-// Monkey Island's score: mode 5 (sampled), music; channel 1 plays note 69 and note 81 on "pian"
-// for 2000 half milliseconds each, then its "Done"; four spare bytes end it.
+// Monkey Island's score of two notes.
 std::string monkey(const std::string &) {
-	std::string b = "Mac1" + std::string(28, '\0');
-	b[11] = 5;
-	b[12] = 0x40;
-	b[13] = 1;
-	b[19] = 32;
-	b += std::string(8, '\0') + "pian";
-	for (int note : {69, 81})
-		b += std::string{(char)(2000 >> 8), (char)(2000 & 0xFF), (char)note, '\0'};
-	return v5Game("id=monkey gid=11", "monkey", b + "Done" + std::string(4, '\0'));
+	return v5Game("id=monkey gid=11", "monkey", QuarnTest::macMonkeyScore());
 }
 
 // Day of the Tentacle in its container: the boot script loads the room, starts the song, waits

@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <string>
-#include <sys/stat.h>
 
 namespace {
 
@@ -106,19 +105,9 @@ protected:
 		xdo("mousemove --window " + _window + " " + std::to_string(GameWindow::kPointerX) + " " +
 		    std::to_string(GameWindow::kPointerY));
 	}
-	// act (again every 10 s without an answer; none when empty), then pictures until wanted: ""
-	// then, else `what`, with the last picture kept in the test's folder as what.ppm.
 	std::string seen(const char *what, const std::function<bool(const RGBPicture &)> &wanted,
 	                 const std::function<void()> &act = nullptr) {
-		RGBPicture got;
-		if (actUntil(wanted, got, [&] {
-			    if (act)
-				    act();
-			    pointerAway();
-		    }))
-			return "";
-		writePPM(_root + "/" + what + ".ppm", got);
-		return what;
+		return GameOnX::seen(what, wanted, act, [this] { pointerAway(); });
 	}
 	void sentence(const Spot &verb, const Spot &object) {
 		clickGame(verb.x, verb.y);
@@ -126,10 +115,6 @@ protected:
 	}
 	bool showsSaved(const RGBPicture &p, const RGBPicture &saved) const {
 		return alike(roomArea(p, wholeRoom(_room)), roomArea(saved, wholeRoom(_room)));
-	}
-	off_t audioBytes() const {
-		struct stat st;
-		return stat(_audioFile.c_str(), &st) == 0 ? st.st_size : 0;
 	}
 
 	RGBPicture _boot, _room, _noShell, _second;
@@ -184,12 +169,7 @@ TEST_P(PlayThroughOnX, WalksTalksTakesPlaysSavesAndLoads) {
 	ASSERT_EQ(step, 2) << r.out;
 	EXPECT_EQ(r.status, 0) << "Alt+X ends the program\n" << r.out;
 
-	const std::vector<int16_t> left = diskOutputLeft(_audioFile);
-	const size_t mark = std::min(left.size(), (size_t)beforeSong / 4);
-	EXPECT_TRUE(std::all_of(left.begin(), left.begin() + mark, [](int16_t s) { return s == 0; }))
-	    << "silence before the song";
-	EXPECT_TRUE(std::any_of(left.begin() + mark, left.end(), [](int16_t s) { return s != 0; }))
-	    << "the song is heard once the shell is picked up";
+	EXPECT_EQ(silentThenHeard(beforeSong), "") << "the song starts once the shell is picked up";
 
 	// The second run loads slot 1 as it starts.
 	_audioFile.clear();

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -257,6 +258,37 @@ protected:
 				return true;
 		}
 		return false;
+	}
+	// act (again every 10 s without an answer; none when empty) and pointerAway after it, then
+	// pictures until wanted: "" then, else `what`, with the last picture kept in the test's folder
+	// as what.ppm.
+	std::string seen(const char *what, const std::function<bool(const RGBPicture &)> &wanted,
+	                 const std::function<void()> &act, const std::function<void()> &pointerAway) {
+		RGBPicture got;
+		if (actUntil(wanted, got, [&] {
+			    if (act)
+				    act();
+			    pointerAway();
+		    }))
+			return "";
+		writePPM(_root + "/" + what + ".ppm", got);
+		return what;
+	}
+	// The bytes SDL's disk audio driver has written so far.
+	off_t audioBytes() const {
+		struct stat st;
+		return stat(_audioFile.c_str(), &st) == 0 ? st.st_size : 0;
+	}
+	// Whether SDL's disk audio driver wrote silence in its first `before` bytes and sound after
+	// them: "" then, else what it did not.
+	std::string silentThenHeard(off_t before) const {
+		const std::vector<int16_t> left = diskOutputLeft(_audioFile);
+		const size_t mark = std::min(left.size(), (size_t)before / 4);
+		if (!std::all_of(left.begin(), left.begin() + mark, [](int16_t s) { return s == 0; }))
+			return "sound before";
+		if (!std::any_of(left.begin() + mark, left.end(), [](int16_t s) { return s != 0; }))
+			return "silence after, of " + std::to_string(left.size()) + " samples";
+		return "";
 	}
 	// The pointer to the centre of a game pixel, and a click.
 	void clickGame(int x, int y) {
