@@ -313,109 +313,6 @@ public:
 	VerbCanvas &verbCanvas() { return *_verbCanvas; }
 	void setVerbCanvas(VerbCanvas *canvas) { _verbCanvas.reset(canvas); }
 
-	void drawBlastObjects();
-	void removeBlastObjects();
-
-	// Actors (actors/actors.cpp). The actor of a number: fatal when there is none, or with
-	// the safe form a debug message and null.
-	Actor *derefActor(int id, const char *name);
-	Actor *derefActorSafe(int id, const char *name);
-	bool isValidActorSlot(int id) const;
-	// Shows the actors of the room just entered.
-	void showActors();
-	// Places every actor of the room again where it stands.
-	void refreshActorsInRoom();
-	void redrawAllActors();
-	// Talk (actors/actor_talk.cpp). The actor who talks: 0 nobody, 255 the narrator.
-	int getTalkingActor();
-	// Also keeps the talking actor in the backend's view.
-	void setTalkingActor(int n);
-	// Starts the message of the actor in _actorToPrintStrFor (0xFF: the narrator).
-	virtual void actorTalk(const byte *msg);
-	void resetV1ActorTalkColor();
-	// The number of the running script, -1 for none.
-	int runningScriptNumber() const;
-	// Walks that the instructions start (actors/actor_walk.cpp).
-	void walkActorToActor(int actor, int toActor, int distance);
-	// Where an actor walking to another stops, distance pixels (or character cells) short.
-	Common::Point walkToActorPoint(Actor *a, Actor *to, int distance);
-	void walkActorToObject(int actor, int object);
-	virtual void setCameraFollows(Actor *a, bool setCamera = false);
-	void walkActors();
-	// The camera (actors/camera.cpp): the per-frame step, the follow-actor instruction's form,
-	// and the visible strips and the room area's scroll after a change of the camera.
-	virtual void moveCamera();
-	void actorFollowCamera(int act);
-	void cameraMoved();
-	bool cameraSnaps();
-	void clampCameraToLimits(int16 &x);
-	void runScrollScript();
-	// Object images (actors/object_draw.cpp). Direction 0 draws every visible strip, +1 the
-	// leftmost only, -1 the rightmost only.
-	void drawRoomObjects(int arg);
-	void drawRoomObject(int slot, int arg);
-	void drawObject(int slot, int arg);
-	const byte *getObjectImage(const byte *obim, int state) const;
-	void updateObjectStates();
-	void addObjectToDrawQue(int slot);
-	void removeObjectFromDrawQue(int slot);
-	void processDrawQue();
-	void enqueueObject(int number, int x, int y, int width, int height, int scaleX, int scaleY, int image, int mode);
-	void drawBlastObject(const BlastObject &bo);
-	void restoreBlastObjectRect(Common::Rect r);
-	void akos_queCommand(byte cmd, Actor *a, int param1, int param2);
-	virtual void akos_processQueue();
-	// The HE actors' clipping rectangles (actors/actor_he.cpp): actor -1 sets the default that
-	// initActor gives; all four -1 give an actor the default. Stored only: no drawing reads it.
-	void setActorClippingRect(int actor, int left, int top, int right, int bottom);
-	// The actors' drawing passes (actors/actor_draw.cpp).
-	virtual void setActorRedrawFlags();
-	virtual void resetActorBgs();
-	// Restores the background under the actors drawn over each visible strip that need it:
-	// those that moved or asked for it, or with onlyBgReset only those that asked.
-	void restoreActorBackgrounds(bool onlyBgReset);
-	virtual void processActors();
-	void playActorSounds();
-	// Marks for drawing every actor that shares a visible strip with another.
-	void markOverlappingActors();
-	// Whether actor a is drawn before actor b: the depth order.
-	bool drawsBefore(const Actor *a, const Actor *b) const;
-
-	// Walk boxes and the route table (actors/boxes.cpp).
-	// The box value that means no box: 255 in the small-header versions, else 0.
-	int invalidBox() const { return (_game.features & GF_SMALL_HEADER) ? 255 : 0; }
-	byte getNumBoxes();
-	// The record of a box; null when the room has no boxes. A box beyond them is fatal.
-	byte *getBoxBaseAddr(int box);
-	BoxCoords getBoxCoordinates(int box);
-	byte getBoxFlags(int box);
-	void setBoxFlags(int box, int value);
-	byte getMaskFromBox(int box);
-	int getBoxScale(int box);
-	void setBoxScale(int box, int scale);
-	int getScale(int box, int x, int y);
-	int getScaleFromSlot(int slot, int x, int y);
-	void convertScaleTableToScaleSlot(int slot);
-	bool checkXYInBoxBounds(int box, int x, int y);
-	// The squared distance from (x, y) to the nearest point of the box's outline, and that
-	// point; 0xFFFFFF (the point untouched) when every edge is farther than 4095 either way.
-	uint getClosestPtOnBox(const BoxCoords &box, int x, int y, int16 &outX, int16 &outY);
-	int findBoxAtPoint(int x, int y);
-	// The route table after its leading 0xFF, and where it ends; null without one.
-	const byte *getBoxMatrixBaseAddr(const byte **end = nullptr);
-	void createBoxMatrix();
-	// The box to enter next from box from on the way to box to, or -1.
-	int getNextBox(byte from, byte to);
-	virtual bool areBoxesNeighbors(int box1, int box2);
-
-	// The camera's script operations (actors/camera.cpp).
-	virtual void setCameraAt(int x, int y);
-	virtual void panCameraTo(int x, int y);
-	void setCameraNormalAt(int x);
-	// What the version-5 room instructions call of the objects and of the FM-Towns screen.
-	virtual void loadFlObject(int object, int room);
-	void markObjectRectAsDirty(int object);
-
 	// Music and sound set-up (sound/music_setup.cpp, sound/sound_settings.cpp). The device is
 	// chosen from the game's device flags; the output kind, player and settings follow.
 	void setupMusic(uint32 midiFlags, const Common::Path &macInstrumentFile);
@@ -591,15 +488,11 @@ public:
 	byte _currentRoom = 0;
 	int _roomResource = 0;
 
-	// True when an actor in the current room wears the costume.
-	bool isCostumeInUse(int costume) const;
-
 	// Start-up, reset and restart (startup.cpp).
 	Common::Error init();
 	virtual void setupQuarn(const Common::Path &macExecutable);
 	virtual void resetQuarn();
 	void restart();
-	void resetActors();
 	bool _setupIsComplete = false;
 	bool _hasMacMenuBar = false;
 	// Loom's Macintosh executable, which holds its cursors; empty elsewhere.
@@ -616,58 +509,7 @@ public:
 	void startScene(int room, Actor *a, int objectNr);
 	virtual void initRoomSubBlocks();
 	virtual void resetRoomSubBlocks();
-	// Room objects and the inventory (objects.cpp). Slot n of the room's list is
-	// _roomObjects[n - 1]; the list grows up to the local-object count less one.
-	virtual void resetRoomObjects();
-	// One record from the code block at its offset inside base (held bytes from base).
-	void resetRoomObject(int slot, const byte *base, uint32 held);
-	virtual void resetRoomObjectsExtra();
-	int findLocalObjectSlot();
-	int getObjectIdFromImage(const byte *obim, uint32 size) const;
-	// Where an object's code lives: WIO_ROOM, WIO_INVENTORY, WIO_FLOBJECT, or WIO_NOT_FOUND.
-	int whereIsObject(int object) const;
-	// The slot of an object in the room's list, -1 when absent.
-	int getObjectIndex(int object) const;
-	// The walk-to point (version 6: the state's hotspot) and direction; false without one.
-	bool getObjectXYPos(int object, int &x, int &y, int &dir);
-	const byte *getOBIMFromObject(const RoomObject &od);
-	// The per-object tables, range-checked.
-	int getOwner(int obj) const;
-	void putOwner(int obj, int owner);
-	int getState(int obj) const;
-	void putState(int obj, int state);
-	int getObjectRoom(int obj) const;
-	bool getClass(int obj, int cls) const;
-	void putClass(int obj, int cls, bool set);
-	// The class's bit number; the small-header games keep four classes elsewhere.
-	int mapClassNumber(int cls) const;
-	bool objIsActor(int obj) const;
-	int objectIdToIndex(int obj) const;
-	int makeObjectId(int number) const;
-	void setObjectState(int obj, int state, int x, int y);
-	int getObjX(int obj);
-	int getObjY(int obj);
-	int getObjNewDir(int obj);
-	int getObjOldDir(int obj);
-	static int getDist(int x, int y, int x2, int y2);
-	int getObjActToObjActDist(int a, int b);
-	// The distance of two objects, actors or points, scaled by the actors' mean scale; -1
-	// when an object has no position.
-	int getDistanceBetween(bool isObj1, int a, int x1, int y1, bool isObj2, int b, int x2, int y2);
-	// Gives an object the name that follows in the script's code.
-	void setObjectName(int obj);
-	// The first free inventory entry; fatal when the inventory is full.
-	int findInventorySlot() const;
-	void addObjectToInventory(int obj, int room);
-	void clearOwnerOf(int obj);
-	// Versions 4 on close the inventory's gaps, each entry with its code copy.
-	void compactInventory();
-	void setOwnerOf(int object, int owner);
-	int findFlObjectSlot();
-	void nukeFlObjects(int min, int max);
 	void setScaleSlot(int slot, int x1, int y1, int scale1, int x2, int y2, int scale2);
-	void clearDrawObjectQue();
-	void stopTalk();
 	const byte *roomData(); // the current room's resource; fatal when it cannot be had
 	// Fills _heRoomRemap from a room's REMP payload, or with the identity when there is none.
 	void readRoomRemap(const byte *remp);
@@ -687,38 +529,14 @@ public:
 	// 0 when it has none.
 	int getVerbEntrypoint(int object, int entry);
 
-	// Where objects' code and the inventory are found, in the least form until room objects
-	// are built (object_code.cpp).
-	// The object's code block and the bytes it may be read over; null when it has none.
-	const byte *getOBCDFromObject(int object, bool inventoryToo, uint32 *size = nullptr);
-	uint32 getOBCDOffs(int object) const;
-	int findInventory(int owner, int index) const;
-	int getInventoryCount(int owner) const;
-	int findObject(int x, int y) const;
-	virtual int getActorFromPos(int x, int y);
-	// The position of an object or actor: 0 found, -1 when it has none in this room.
-	int getObjectOrActorXY(int object, int &x, int &y);
-	int getObjectOrActorWidth(int object);
-	// The name text of an object or actor, or null.
-	const byte *getObjOrActorName(int object);
-	// Finds the blocks of an object that what asks for (foCodeHeader, foImageHeader,
-	// foCheckAlreadyLoaded); a room without them ends the game. Old bundles leave a missing
-	// object's blocks null instead.
-	void findObjectInRoom(ObjectBlocks &fo, int what, int object, int room);
-	// The bytes of a block from its header's size, cut to the bytes held from its start.
-	uint32 blockSize(const byte *block, uint32 held) const;
-	// The first sub-block with the tag inside a big-header block of size bytes; null when there
-	// is none or the chain breaks.
-	const byte *findBlockWithin(uint32 tag, const byte *block, uint32 size) const;
-	// Where the verb table of a small-header or old-bundle code block starts.
-	uint32 smallCodeHeaderSize() const;
-
 protected:
 	bool isMacM68kIMuse() const { return false; }
 
 public:
 	// The operations of each stage, declared in its folder; the stages' state is in the bases above.
 #define QUARN_ENGINE_CLASS_BODY
+#include "engines/quarn/actors/actors_ops.h"
+#include "engines/quarn/actors/objects_ops.h"
 #include "engines/quarn/gfx/screen_ops.h"
 #include "engines/quarn/gfx/text_ops.h"
 #include "engines/quarn/resource/resource_ops.h"
