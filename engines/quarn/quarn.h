@@ -158,33 +158,6 @@ public:
 	void setTalkSpeed(int talkspeed);
 	int getTalkSpeed() const;
 
-	virtual void checkAndRunSentenceScript();
-	// Forgets the sentence the player is building.
-	virtual void resetSentence() {}
-
-	// Input (input.cpp).
-	virtual void parseEvent(const Common::Event &event);
-	void parseEvents();
-	virtual void clearInputState();
-	virtual void processInput();
-	// The room position of the mouse from its screen position.
-	void updateVirtualMouse();
-
-	// The engine's hotkeys for the frame's key (hotkeys.cpp): the engine acts on it, or it
-	// becomes the frame's input code.
-	virtual void processKeyboard(const Common::KeyState &key);
-	// Whether a key that the scripts can switch off through its variable is on.
-	bool hotkeyEnabled(byte var);
-	// The keys of the game's own interface; true when one acted and nothing else may.
-	bool processOriginalGuiKey(const Common::KeyState &key, bool mainMenuEnabled);
-	bool processInterfaceSwitch(const Common::KeyState &key);
-	// The key as the scripts get it; false when nothing more may happen to the code.
-	bool keyToInputCode(const Common::KeyState &key);
-	bool toggleSnapScroll();
-	void toggleInputPlayback();
-	// Stores the text mode: 0 speech only, 1 speech and subtitles, 2 subtitles only.
-	void setTextStatusMode(int mode);
-
 	// The games' own menus, banners and prompts, drawn into the game screen in the game's font
 	// and colours (dialogs/gfx_gui*.cpp).
 	// The palette index of a colour slot of the menus and banners.
@@ -288,30 +261,6 @@ public:
 	bool draftsUseFixedColors() const;
 	int draftsBaseVariable() const;
 	int draftValue(int draft) const;
-	// Waits frame by frame for a key, a click or (when asked) the wheel; a time limit of 0 or
-	// -1 waits without one.
-	void waitForGuiInput(int timeLimit, Common::KeyState *key, bool *leftClick, bool *rightClick, bool wheel);
-	void disableEngineKeymap();
-	void enableEngineKeymap();
-	// The final-consonant index (0 none, 1 to 27) of a KS X 1001 Hangul syllable, 0 otherwise.
-	static int getKoreanGlyphIndex(int lead, int trail);
-
-	// Verbs (verbs.cpp, verbs_v2.cpp, verbs_v0.cpp).
-	void resetVerbs();
-	int getVerbSlot(int verbid, int saveid) const;
-	void killVerb(int slot);
-	int findVerbAtPos(int x, int y) const;
-	void verbMouseOver(int slot);
-	virtual void redrawVerbs();
-	virtual void handleMouseOver(bool updateInventory);
-	virtual void drawVerb(int slot, bool highlighted);
-	void restoreVerbBackground(int slot);
-	void drawVerbBitmap(int slot, int x, int y);
-	void grabVerbImageFromObject(int room, int object, int slot);
-	virtual void checkExecVerbs();
-	// The verb screen's drawing surface, the screens and the charset renderer.
-	VerbCanvas &verbCanvas() { return *_verbCanvas; }
-	void setVerbCanvas(VerbCanvas *canvas) { _verbCanvas.reset(canvas); }
 
 	// Music and sound set-up (sound/music_setup.cpp, sound/sound_settings.cpp). The device is
 	// chosen from the game's device flags; the output kind, player and settings follow.
@@ -523,12 +472,6 @@ public:
 	// The time of the last click, for the input script's double click (script/cutscene.cpp).
 	uint32 _lastClickTime = 0;
 
-	// Sentences and verb entry points (sentence.cpp).
-	void doSentence(int verb, int objectA, int objectB);
-	// The offset of an object's code for a verb or event, from the start of its code block;
-	// 0 when it has none.
-	int getVerbEntrypoint(int object, int entry);
-
 protected:
 	bool isMacM68kIMuse() const { return false; }
 
@@ -539,6 +482,7 @@ public:
 #include "engines/quarn/actors/objects_ops.h"
 #include "engines/quarn/gfx/screen_ops.h"
 #include "engines/quarn/gfx/text_ops.h"
+#include "engines/quarn/input/input_ops.h"
 #include "engines/quarn/resource/resource_ops.h"
 #include "engines/quarn/script/script_ops.h"
 #undef QUARN_ENGINE_CLASS_BODY
