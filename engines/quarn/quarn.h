@@ -150,14 +150,6 @@ public:
 	double getTimerFrequency() const;
 	double getMusicTimerFrequency() const;
 
-	// Builds the sound front end of the game's kind.
-	// The start-up's CD step: the ripped tracks looked for, the audio-CD manager opened.
-	void setupCDAudio();
-	void createSoundFrontEnd();
-	// The user's text speed, 0 to 9, kept in "talkspeed" as 0 to 255.
-	void setTalkSpeed(int talkspeed);
-	int getTalkSpeed() const;
-
 	// The games' own menus, banners and prompts, drawn into the game screen in the game's font
 	// and colours (dialogs/gfx_gui*.cpp).
 	// The palette index of a colour slot of the menus and banners.
@@ -261,17 +253,6 @@ public:
 	bool draftsUseFixedColors() const;
 	int draftsBaseVariable() const;
 	int draftValue(int draft) const;
-
-	// Music and sound set-up (sound/music_setup.cpp, sound/sound_settings.cpp). The device is
-	// chosen from the game's device flags; the output kind, player and settings follow.
-	void setupMusic(uint32 midiFlags, const Common::Path &macInstrumentFile);
-	// The sound front end's output kind for a device's music type.
-	static int musicTypeOfDevice(int deviceMusicType);
-	void checkMidiDefects();
-	// device: the chosen device's handle, of music type deviceType.
-	void setupIMuse(uint32 midiFlags, uint32 device, int deviceType);
-	void applyMacPlayerSettings(MusicEngine *player);
-	void syncSoundSettings() override;
 
 	// Save files (saveload.cpp): slot names, the header, the information section, the
 	// listings and the renaming of a save, and the frame around the serialized state.
@@ -485,6 +466,7 @@ public:
 #include "engines/quarn/input/input_ops.h"
 #include "engines/quarn/resource/resource_ops.h"
 #include "engines/quarn/script/script_ops.h"
+#include "engines/quarn/sound/sound_ops.h"
 #undef QUARN_ENGINE_CLASS_BODY
 };
 
