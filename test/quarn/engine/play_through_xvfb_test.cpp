@@ -195,28 +195,29 @@ TEST_P(PlayThroughOnX, WalksTalksTakesPlaysSavesAndLoads) {
 	_audioFile.clear();
 	step = 0;
 	std::string loaded = "not reached";
+	// A game loading on its key is pressed again until the picture comes back: a key the game
+	// was not ready for is lost.
+	const std::string loadedFrom = "State loaded from '" + std::string(f.saveFile);
 	r = play(
 	    [&](const std::string &out, pid_t pid) {
-		    if (step == 0 && f.ownKeys && has(out, "Loading room 1")) {
+		    if (step == 0 && has(out, f.ownKeys ? "Loading room 1" : loadedFrom)) {
+			    ++step;
 			    if (!findWindow()) {
 				    kill(pid, SIGTERM);
 				    return;
 			    }
-			    key("l");
-			    step = -1;
-		    }
-		    if (step <= 0 && has(out, "State loaded from '" + std::string(f.saveFile))) {
-			    step = 1;
-			    if (_window.empty() && !findWindow()) {
-				    kill(pid, SIGTERM);
-				    return;
-			    }
-			    loaded = seen("loaded", [&](const RGBPicture &p) { return showsSaved(p, saved); });
+			    loaded = seen(
+			        "loaded", [&](const RGBPicture &p) { return showsSaved(p, saved); },
+			        [&] {
+				        if (f.ownKeys)
+					        key("l");
+			        });
 			    key("alt+x");
 		    }
 	    },
 	    f.ownKeys ? std::vector<std::string>{} : std::vector<std::string>{"-x", "1"});
-	EXPECT_EQ(step, 1) << (f.ownKeys ? "L loads the file" : "-x 1 loads the slot") << "\n" << r.out;
+	EXPECT_EQ(step, 1) << r.out;
+	EXPECT_TRUE(has(r.out, loadedFrom)) << (f.ownKeys ? "L loads the file\n" : "-x 1 loads the slot\n") << r.out;
 	EXPECT_EQ(loaded, "") << "the saved picture comes back";
 	EXPECT_EQ(r.status, 0) << r.out;
 }
