@@ -83,9 +83,10 @@ sh $fx/quarn/v4_minimal/regen.sh
 sh $fx/quarn/v4_play/regen.sh
 sh $fx/quarn/v3_256colors/regen.sh
 sh $fx/quarn/v6_print/regen.sh
-# The playable version-6 and HE 60 games use the v5_play pictures.
+# The playable version-6, HE 60 and HE 70 games use the v5_play pictures.
 sh $fx/quarn/v6_play/regen.sh
 sh $fx/quarn/he60_play/regen.sh
+sh $fx/quarn/he70_play/regen.sh
 sh $fx/quarn/he60_rectangles/regen.sh
 sh $fx/quarn/charset/regen.sh
 sh $fx/quarn/old_text/regen.sh

@@ -230,6 +230,7 @@ private:
 
 	void bigDirectory(Emitter &e, const std::string &tag, ResKind kind);
 	void heDirectoryColumn(Bytes &b, int count);
+	void writeHE70StartupBlocks(Emitter &e);
 
 	bool writeBig();
 

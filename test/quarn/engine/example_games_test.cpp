@@ -128,6 +128,7 @@ const ExampleRow kExampleRows[] = {
     {"he60_rectangles.txt", "puttputt", ""},       // a screen rectangle packed and painted back
     {"he70_room.txt", "puttmoon-win", ""},         // the Windows release's HE 70 target: its room image
     {"he70_akos.txt", "puttmoon-win", ""},         // AKOS costumes under a room's colour remap
+    {"he70_play.txt", "puttmoon-win", ""},         // the playable HE 70 game: he60_play in HE 70's files
     {"loom_drafts.txt", "loom-vga", ""},           // the drafts that Ctrl+D shows
     {"pce_loom.txt", "loom-pce", ""},              // the PC-Engine room of tiles
     {"v0_play.txt", "maniac-c64", ""},             // the playable version-0 game
