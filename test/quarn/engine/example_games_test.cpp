@@ -130,6 +130,7 @@ const ExampleRow kExampleRows[] = {
     {"he70_akos.txt", "puttmoon-win", ""},         // AKOS costumes under a room's colour remap
     {"loom_drafts.txt", "loom-vga", ""},           // the drafts that Ctrl+D shows
     {"pce_loom.txt", "loom-pce", ""},              // the PC-Engine room of tiles
+    {"pce_play.txt", "loom-pce", ""},              // the playable PC-Engine Loom
     {"v0_walk.txt", "maniac-c64", ""},             // three walk boxes in a row
     {"v1_classic.txt", "zak-v1", ""},              // the classic index of Zak McKracken
     {"v1_maniac.txt", "maniac-v1", ""},            // and of Maniac Mansion
