@@ -70,6 +70,7 @@ sh $fx/quarn/v5_play/regen.sh
 sh $fx/quarn/v5_banner/regen.sh
 sh $fx/quarn/v5_amiga/regen.sh
 sh $fx/quarn/pce_loom/regen.sh
+sh $fx/quarn/pce_play/regen.sh
 sh $fx/quarn/nes_maniac/regen.sh
 sh $fx/quarn/loom_drafts/regen.sh
 # The pictures and goldens of the version-1 and version-2 games (each regen draws both).

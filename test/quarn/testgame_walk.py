@@ -217,10 +217,11 @@ def verify_room_facts(name, layout, version, files, manifest, pce=False):
             elif layout == "small":
                 check(tag_at(c, "OC") and le16(room, c + 6) == o["id"], f"{where}: object {o['id']} code block")
                 check(tag_at(o["image"], "OI") and le16(room, o["image"] + 6) == o["id"], f"{where}: object {o['id']} image")
-                # The PC-Engine Loom's code header lacks two bytes of the others'.
+                # The PC-Engine Loom's code header lacks two bytes of the others', and its verb
+                # offsets count from the byte after their entry.
                 p = c + (17 if pce else 19)
                 while room[p]:
-                    verbs[room[p]] = le16(room, p + 1)
+                    verbs[room[p]] = le16(room, p + 1) + (p + 3 - c if pce else 0)
                     p += 3
             else:
                 header = 29 if version == 3 else 28

@@ -133,6 +133,7 @@ const ExampleRow kExampleRows[] = {
     {"pce_loom.txt", "loom-pce", ""},              // the PC-Engine room of tiles
     {"v0_play.txt", "maniac-c64", ""},             // the playable version-0 game
     {"v0_play_apple2.txt", "maniac-2gs", ""},      // and its Apple II release
+    {"pce_play.txt", "loom-pce", ""},              // the playable PC-Engine Loom
     {"v0_walk.txt", "maniac-c64", ""},             // three walk boxes in a row
     {"v1_classic.txt", "zak-v1", ""},              // the classic index of Zak McKracken
     {"v1_maniac.txt", "maniac-v1", ""},            // and of Maniac Mansion
