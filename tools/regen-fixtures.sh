@@ -75,6 +75,7 @@ sh $fx/quarn/loom_drafts/regen.sh
 # The pictures and goldens of the version-1 and version-2 games (each regen draws both).
 sh $fx/quarn/v1_pictures/regen.sh
 sh $fx/quarn/v2_pictures/regen.sh
+sh $fx/quarn/v1_play/regen.sh
 sh $fx/quarn/v2_play/regen.sh
 sh $fx/quarn/v4_minimal/regen.sh
 sh $fx/quarn/v3_256colors/regen.sh

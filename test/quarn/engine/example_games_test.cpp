@@ -134,6 +134,7 @@ const ExampleRow kExampleRows[] = {
     {"v1_classic.txt", "zak-v1", ""},              // the classic index of Zak McKracken
     {"v1_maniac.txt", "maniac-v1", ""},            // and of Maniac Mansion
     {"v1_pictures.txt", "maniac-v1", ""},          // a room of cells and an object from pictures
+    {"v1_play.txt", "maniac-v1", ""},              // the playable version-1 game
     {"v2_enhanced.txt", "maniac-v2", "2C"},        // assignVarByte: the version-2 table
     {"v2_pictures.txt", "maniac-v2", ""},          // a room and an object from pictures
     {"v2_play.txt", "maniac-v2", ""},              // the playable version-2 game

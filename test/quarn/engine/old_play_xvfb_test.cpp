@@ -1,10 +1,9 @@
-// The real program plays the written version-2 game v2_play under a virtual X server, as a user
-// does: `vantrel --path=FOLDER maniac` shows room 1 with the kid as the reference renderer draws
-// it; a click on the floor walks the kid there; "Read" and a click on the chest speak a line above
-// the room that goes again, and start the chest's sound on the PC speaker, which SDL's disk audio
-// driver hears; "Pick up" and the chest take it out of the room; Alt+1 saves; "Walk to" and the
-// door walk the kid into the hut; Alt+X ends the program with 0. Started again with `-x 1`, the
-// program shows the saved room.
+// The real program plays the written version-1 and version-2 games v1_play and v2_play under a
+// virtual X server, as a user does: `vantrel --path=FOLDER maniac` shows room 1 with the kid as the
+// reference renderer draws it; a click on the floor walks the kid there; "Read" and a click on the chest speak a line
+// above the room that goes again, and start the chest's sound on the PC speaker, which SDL's disk audio driver hears;
+// "Pick up" and the chest take it out of the room; Alt+1 saves; "Walk to" and the door walk the kid into the hut; Alt+X
+// ends the program with 0. Started again with `-x 1`, the program shows the saved room.
 #if defined(VANTREL_PROGRAM) && defined(HAVE_X11)
 
 #include "game_on_x.h"
@@ -20,15 +19,25 @@ namespace {
 
 using namespace QuarnTest;
 
-// The DOS Maniac Mansion's screen: the room area rows 16 to 143, the verb screen below it, its
-// first row the sentence line; the verbs in text row 19 (screen row 152).
-const int kRoomTop = 16, kRoomHeight = 128, kVerbRow = 155;
+// The DOS Maniac Mansion's screen: the room area from row 16, the verb screen below it, its first
+// row the sentence line; the verbs in text row 19, which version 1 shows a row lower.
+const int kRoomTop = 16;
 const int kWalkTo = 12, kPickUp = 92, kRead = 172; // a pixel of each verb's name
 const int kChestX = 72, kChestY = kRoomTop + 56, kDoorX = 304, kDoorY = kRoomTop + 70;
 
-class QuarnV2PlayOnX : public GameOnX {
+struct OldPlayRow {
+	const char *game; // the description's and the goldens' folder's name
+	int roomHeight;   // the room area's rows
+	int verbRow;      // a screen row through the verbs' names
+};
+
+void PrintTo(const OldPlayRow &row, std::ostream *os) {
+	*os << row.game;
+}
+
+class QuarnOldPlayOnX : public GameOnX, public testing::WithParamInterface<OldPlayRow> {
 protected:
-	QuarnV2PlayOnX() : GameOnX("quarn-v2-play-x", "vantrel-v2-play-test") {}
+	QuarnOldPlayOnX() : GameOnX("quarn-old-play-x", "vantrel-old-play-test") {}
 
 	void SetUp() override {
 		GameOnX::SetUp();
@@ -36,7 +45,7 @@ protected:
 			return;
 		if (!TestSupport::requireTool("python3"))
 			GTEST_SKIP() << "python3 not installed";
-		writeGame(exampleDescription("v2_play.txt"));
+		writeGame(exampleDescription(std::string(GetParam().game) + ".txt"));
 		_target = "maniac";
 		// The program's own saving message and quit key, whatever the default of the games' own
 		// interface.
@@ -45,14 +54,15 @@ protected:
 			RGBPicture golden;
 			std::string error;
 			ASSERT_TRUE(
-			    readPPM(std::string(VANTREL_TEST_DATA_DIR "/fixtures/quarn/v2_play/") + name + ".ppm", golden, &error))
+			    readPPM(std::string(VANTREL_TEST_DATA_DIR "/fixtures/quarn/") + GetParam().game + "/" + name + ".ppm",
+			            golden, &error))
 			    << error;
 			_goldens[name] = scaledForWindow(golden, kFactor);
 		}
 	}
 
 	static RGBPicture roomArea(const RGBPicture &p) {
-		return cropped(p, 0, kRoomTop * kFactor, 320 * kFactor, kRoomHeight * kFactor);
+		return cropped(p, 0, kRoomTop * kFactor, 320 * kFactor, GetParam().roomHeight * kFactor);
 	}
 	// The text line of versions 1 and 2 is the band above the room.
 	static bool lineBandBlack(const RGBPicture &p) {
@@ -78,7 +88,7 @@ protected:
 	}
 	// A click on a verb, then one in the room, the pointer away after it.
 	void verbThen(int verbX, int x, int y) {
-		clickGame(verbX, kVerbRow);
+		clickGame(verbX, GetParam().verbRow);
 		clickGame(x, y);
 		pointerAway();
 	}
@@ -96,7 +106,7 @@ bool heard(const std::string &file) {
 	return false;
 }
 
-TEST_F(QuarnV2PlayOnX, WalksReadsTakesSavesLeavesTheRoomAndLoads) {
+TEST_P(QuarnOldPlayOnX, WalksReadsTakesSavesLeavesTheRoomAndLoads) {
 	_audioFile = _root + "/speaker.raw";
 	// The slowest text keeps the chest's line up for 5 s, long enough for a picture of it on a
 	// loaded machine.
@@ -189,6 +199,11 @@ TEST_F(QuarnV2PlayOnX, WalksReadsTakesSavesLeavesTheRoomAndLoads) {
 	EXPECT_EQ(r.status, 0) << r.out;
 	EXPECT_FALSE(has(r.out, "Sanitizer")) << r.out;
 }
+
+// Version 1's room area is 136 rows high (to row 151), version 2's 128 (to row 143).
+INSTANTIATE_TEST_SUITE_P(Versions, QuarnOldPlayOnX,
+                         testing::Values(OldPlayRow{"v1_play", 136, 163}, OldPlayRow{"v2_play", 128, 155}),
+                         [](const testing::TestParamInfo<OldPlayRow> &info) { return std::string(info.param.game); });
 
 } // namespace
 
