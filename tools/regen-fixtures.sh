@@ -79,6 +79,7 @@ sh $fx/quarn/v1_play/regen.sh
 sh $fx/quarn/v2_play/regen.sh
 sh $fx/quarn/v4_minimal/regen.sh
 sh $fx/quarn/v3_256colors/regen.sh
+sh $fx/quarn/v3_play/regen.sh
 sh $fx/quarn/v6_print/regen.sh
 # The playable version-6 and HE 60 games use the v5_play pictures.
 sh $fx/quarn/v6_play/regen.sh

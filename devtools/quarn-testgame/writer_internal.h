@@ -144,6 +144,8 @@ private:
 	// Version 4 with 16 colours: room images of the small-header form with 16-bit sizes.
 	bool sixteenColourRooms() const;
 	bool pceRooms() const;
+	// The 256-colour small-header rooms, whose images are strips of the codecs.
+	bool smallStripRooms() const;
 	// The NES rooms and objects from pictures, their tiles joining the room's tile set.
 	int nesCommonTiles() const;
 	bool nesRoom(const Room &r, Bytes &b, NESTiles &tiles);
@@ -236,6 +238,7 @@ private:
 	// ---- Small headers: version 3 with 256 colours, version 4 ----
 
 	bool writeSmallObjectCode(Emitter &e, const Object &o);
+	bool smallObjectImage(const Room &r, const Object &o, Bytes &out);
 
 	bool writeSmallRoom(Emitter &e, const Room &r);
 

@@ -127,7 +127,16 @@ bool Writer::writeSmallRoom(Emitter &e, const Room &r) {
 	for (const Object &o : r.objects) {
 		_cur->objects[o.id].image = (uint32_t)(e.begin("OI") - _cur->start);
 		put16(b, o.id);
-		append(b, o.states.empty() ? o.image.bytes : blocks.objects[pictured++]);
+		if (o.states.empty()) {
+			append(b, o.image.bytes);
+		} else if (pceRooms()) {
+			append(b, blocks.objects[pictured++]);
+		} else {
+			Bytes image;
+			if (!smallObjectImage(r, o, image))
+				return false;
+			append(b, image);
+		}
 		e.end();
 	}
 	for (const Object &o : r.objects)
@@ -138,6 +147,15 @@ bool Writer::writeSmallRoom(Emitter &e, const Room &r) {
 	_cur->entry = (uint32_t)(e.pos() + 6 - _cur->start);
 	e.block("EN", r.entry.bytes);
 	return roomTail(e, r, "LS", 2);
+}
+
+// A small-header object keeps one image, in the room image's form at the object's size: which
+// state shows it is the object's state alone.
+bool Writer::smallObjectImage(const Room &r, const Object &o, Bytes &out) {
+	if (o.states.size() != 1)
+		return fail(o.line, "a small-header object has one image: give one state picture");
+	const ImageSpec &spec = o.states.begin()->second;
+	return buildSmallImage(_g, spec, smallPaletteEntries(r), o.width, o.height, out, _diag);
 }
 
 bool Writer::writeSmallRoomAndResources(Emitter &e, const std::string &name, const Room &r, size_t base) {

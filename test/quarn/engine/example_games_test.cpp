@@ -139,6 +139,7 @@ const ExampleRow kExampleRows[] = {
     {"v2_pictures.txt", "maniac-v2", ""},          // a room and an object from pictures
     {"v2_play.txt", "maniac-v2", ""},              // the playable version-2 game
     {"v3_256colors.txt", "indy3-vga", ""},         // small headers
+    {"v3_play.txt", "indy3-vga", ""},              // the playable version-3 game in 256 colours
     {"v3_old.txt", "loom-ega", ""},                // the old bundle
     {"v4_minimal.txt", "monkey-ega", "5C"},        // oldRoomEffect: the version-4 table
     {"v5_minimal.txt", "monkey", ""},              // one room

@@ -37,6 +37,10 @@ struct PlayedFamily {
 	const char *target;   // the target the program is given
 	const char *goldens;  // the folder of its goldens under test/fixtures/quarn
 	const char *saveFile; // slot 1's file
+	// The target --add makes (its files alone name no single variant); none: the program finds
+	// the target's game in the folder itself.
+	bool added = false;
+	const char *musicDriver = nullptr; // the family's own sound device, when not the default
 };
 
 void PrintTo(const PlayedFamily &family, std::ostream *os) {
@@ -46,6 +50,7 @@ void PrintTo(const PlayedFamily &family, std::ostream *os) {
 const PlayedFamily kFamilies[] = {
     {"v6_play.txt", "tentacle", "v6_play", "tentacle.s01"},
     {"he60_play.txt", "puttputt", "he60_play", "puttputt.s01"},
+    {"v3_play.txt", "indy3-vga", "v3_play", "indy3-vga.s01", true, "pcspk"},
 };
 
 // Screen pixels: a free spot of walk box 1 left of the ego, the verbs, the shell and the path.
@@ -72,7 +77,16 @@ protected:
 		ASSERT_TRUE(golden("room1_cam160_shell0.ppm", _noShell));
 		ASSERT_TRUE(golden("room2_cam160.ppm", _second));
 		// The program's own save message and quit key, not the game's menus.
-		std::ofstream(_root + "/vantrel.ini") << "[vantrel]\noriginal_gui=false\n";
+		std::ofstream ini(_root + "/vantrel.ini");
+		ini << "[vantrel]\noriginal_gui=false\n";
+		if (f.musicDriver)
+			ini << "music_driver=" << f.musicDriver << "\n";
+		ini.close();
+		if (f.added) {
+			const StartupTest::ChildResult r = addGame();
+			ASSERT_EQ(r.status, 0) << r.out;
+			ASSERT_NE(r.out.find("  Target:   " + std::string(f.target) + "\n"), std::string::npos) << r.out;
+		}
 	}
 
 	bool golden(const char *file, RGBPicture &scaled) {
@@ -89,8 +103,10 @@ protected:
 		return cropped(window, a.x * kFactor, (kRoomTop + a.y) * kFactor, a.w * kFactor, a.h * kFactor);
 	}
 	Area wholeRoom(const RGBPicture &golden) const { return {0, 0, golden.width / kFactor, golden.height / kFactor}; }
-	// Whether the window's area a is the golden's.
-	bool shows(const RGBPicture &window, const RGBPicture &golden, const Area &a) const {
+	// Whether the window's area a is the golden's (a cut to the golden's rows: version 3's room
+	// area is 128 rows high).
+	bool shows(const RGBPicture &window, const RGBPicture &golden, Area a) const {
+		a.h = std::min(a.h, golden.height / kFactor - a.y);
 		return alike(roomArea(window, a), cropped(golden, a.x * kFactor, a.y * kFactor, a.w * kFactor, a.h * kFactor));
 	}
 	// The pointer out of the way: below the verbs, outside the room area.
