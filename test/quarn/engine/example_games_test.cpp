@@ -138,10 +138,12 @@ const ExampleRow kExampleRows[] = {
     {"v1_classic.txt", "zak-v1", ""},              // the classic index of Zak McKracken
     {"v1_maniac.txt", "maniac-v1", ""},            // and of Maniac Mansion
     {"v1_pictures.txt", "maniac-v1", ""},          // a room of cells and an object from pictures
+    {"v1_play.txt", "maniac-v1", ""},              // the playable version-1 game
     {"v2_enhanced.txt", "maniac-v2", "2C"},        // assignVarByte: the version-2 table
     {"v2_pictures.txt", "maniac-v2", ""},          // a room and an object from pictures
     {"v2_play.txt", "maniac-v2", ""},              // the playable version-2 game
     {"v3_256colors.txt", "indy3-vga", ""},         // small headers
+    {"v3_play.txt", "indy3-vga", ""},              // the playable version-3 game in 256 colours
     {"v3_old.txt", "loom-ega", ""},                // the old bundle
     {"v4_minimal.txt", "monkey-ega", "5C"},        // oldRoomEffect: the version-4 table
     {"v4_play.txt", "monkey-ega", ""},             // the playable version-4 game: the EGA room, its objects

@@ -42,6 +42,10 @@ struct PlayedFamily {
 	// would start another variant (and the family's own sound device); none when it does not.
 	const char *section = nullptr;
 	bool ownKeys = false; // the game's S and L keys save and load, not Alt+1 and -x 1
+	// The target --add makes (its files alone name no single variant); none: the program finds
+	// the target's game in the folder itself.
+	bool added = false;
+	const char *musicDriver = nullptr; // the family's own sound device, when not the default
 };
 
 void PrintTo(const PlayedFamily &family, std::ostream *os) {
@@ -54,6 +58,7 @@ const PlayedFamily kFamilies[] = {
     {"v4_play.txt", "monkey-ega", "v4_play", "monkey-ega.s01",
      "engineid=quarn\ngameid=monkey\nextra=EGA\nplatform=pc\nmusic_driver=pcspk\n"},
     {"he70_play.txt", "puttmoon", "he70_play", "puttmoon-puttmoon.sg1", nullptr, true},
+    {"v3_play.txt", "indy3-vga", "v3_play", "indy3-vga.s01", nullptr, false, true, "pcspk"},
 };
 
 // Screen pixels: a free spot of walk box 1 left of the ego, the verbs, the shell and the path.
@@ -82,8 +87,16 @@ protected:
 		// The program's own save message and quit key, not the game's menus.
 		std::ofstream ini(_root + "/vantrel.ini");
 		ini << "[vantrel]\noriginal_gui=false\n";
+		if (f.musicDriver)
+			ini << "music_driver=" << f.musicDriver << "\n";
 		if (f.section)
 			ini << "\n[" << f.target << "]\n" << f.section;
+		ini.close();
+		if (f.added) {
+			const StartupTest::ChildResult r = addGame();
+			ASSERT_EQ(r.status, 0) << r.out;
+			ASSERT_NE(r.out.find("  Target:   " + std::string(f.target) + "\n"), std::string::npos) << r.out;
+		}
 	}
 
 	bool golden(const char *file, RGBPicture &scaled) {
@@ -100,8 +113,10 @@ protected:
 		return cropped(window, a.x * kFactor, (kRoomTop + a.y) * kFactor, a.w * kFactor, a.h * kFactor);
 	}
 	Area wholeRoom(const RGBPicture &golden) const { return {0, 0, golden.width / kFactor, golden.height / kFactor}; }
-	// Whether the window's area a is the golden's.
-	bool shows(const RGBPicture &window, const RGBPicture &golden, const Area &a) const {
+	// Whether the window's area a is the golden's (a cut to the golden's rows: version 3's room
+	// area is 128 rows high).
+	bool shows(const RGBPicture &window, const RGBPicture &golden, Area a) const {
+		a.h = std::min(a.h, golden.height / kFactor - a.y);
 		return alike(roomArea(window, a), cropped(golden, a.x * kFactor, a.y * kFactor, a.w * kFactor, a.h * kFactor));
 	}
 	// The pointer out of the way: below the verbs, outside the room area.
