@@ -55,6 +55,21 @@ TEST_F(FsTest, NodeQueriesAndNames) {
 	EXPECT_STREQ(file.getName().c_str(), "Data.BIN");
 	EXPECT_EQ(file.getPath(), root().join("Data.BIN"));
 	EXPECT_EQ(file.getParent().getPath(), root());
+	// The folder of a node that exists is one, listed or named; that of a missing one is not.
+	tree.dir("sub");
+	tree.file("sub/inner.txt", "x");
+	Common::FSList listed;
+	ASSERT_TRUE(dir.getChild("sub").getChildren(listed, FSNode::kListFilesOnly));
+	ASSERT_EQ(listed.size(), 1u);
+	for (const FSNode &child : {listed[0], FSNode(root().join("sub").join("inner.txt"))}) {
+		EXPECT_TRUE(child.getParent().isDirectory());
+		EXPECT_TRUE(child.getParent().exists());
+		EXPECT_EQ(child.getParent().getPath(), root().join("sub"));
+		EXPECT_STREQ(child.getParent().getName().c_str(), "sub");
+	}
+	const FSNode lost(root().join("nothing").join("here"));
+	EXPECT_FALSE(lost.getParent().isDirectory());
+	EXPECT_FALSE(lost.getParent().exists());
 	// A punycode name on disk reads as its decoded form; the real name stays available.
 	FSNode puny = dir.getChild("xn--caf-dma");
 	EXPECT_STREQ(puny.getName().c_str(), "caf\xc3\xa9");
