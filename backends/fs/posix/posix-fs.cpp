@@ -158,7 +158,7 @@ bool POSIXFilesystemNode::forEachChild(int mode, bool hidden, Add add) const {
 
 		if ((mode == kListFilesOnly && isDirectory) || (mode == kListDirectoriesOnly && !isDirectory))
 			continue;
-		add(name, isDirectory);
+		add(name, isDirectory, dp->d_type == DT_REG);
 	}
 	return true;
 }
@@ -177,8 +177,10 @@ Common::String POSIXFilesystemNode::childPath(const char *name, uint32 nameLengt
 	return path;
 }
 
-POSIXFilesystemNode *POSIXFilesystemNode::makeChild(const char *name, uint32 nameLength, bool isDirectory) const {
+POSIXFilesystemNode *POSIXFilesystemNode::makeChild(const char *name, uint32 nameLength, bool isDirectory,
+                                                    bool isRegular) const {
 	POSIXFilesystemNode *entry = new POSIXFilesystemNode();
+	entry->_listedRegular = isRegular;
 	entry->_displayName = Common::String(name, nameLength);
 	entry->_path = childPath(name, nameLength);
 	entry->_isValid = true;
@@ -187,19 +189,24 @@ POSIXFilesystemNode *POSIXFilesystemNode::makeChild(const char *name, uint32 nam
 }
 
 bool POSIXFilesystemNode::getChildren(AbstractFSList &myList, int mode, bool hidden) const {
-	return forEachChild(mode, hidden, [&](const char *name, bool isDirectory) {
-		myList.push_back(makeChild(name, (uint32)strlen(name), isDirectory));
+	return forEachChild(mode, hidden, [&](const char *name, bool isDirectory, bool isRegular) {
+		myList.push_back(makeChild(name, (uint32)strlen(name), isDirectory, isRegular));
 	});
 }
 
 bool POSIXFilesystemNode::getChildNames(ListedChildren &list, int mode, bool hidden) const {
-	return forEachChild(mode, hidden, [&](const char *name, bool isDirectory) {
+	return forEachChild(mode, hidden, [&](const char *name, bool isDirectory, bool) {
 		list.push_back(ListedChild{Common::String(name), isDirectory});
 	});
 }
 
 AbstractFSNode *POSIXFilesystemNode::makeListedChild(const Common::String &name, bool isDirectory) const {
 	return makeChild(name.c_str(), name.size(), isDirectory);
+}
+
+bool POSIXFilesystemNode::isRegularFile() const {
+	// Detection asks of every file of each folder it lists.
+	return _listedRegular || AbstractFSNode::isRegularFile();
 }
 
 Common::U32String POSIXFilesystemNode::getDisplayName() const {

@@ -9,6 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -70,6 +72,16 @@ TEST_F(FsTest, NodeQueriesAndNames) {
 	const FSNode lost(root().join("nothing").join("here"));
 	EXPECT_FALSE(lost.getParent().isDirectory());
 	EXPECT_FALSE(lost.getParent().exists());
+	// Regular files, listed or named, and what is none: a folder, a FIFO, nothing, no node.
+	ASSERT_EQ(mkfifo(tree.path("sub/pipe").c_str(), 0600), 0);
+	listed.clear();
+	ASSERT_TRUE(dir.getChild("sub").getChildren(listed, FSNode::kListAll));
+	for (const FSNode &n : listed)
+		EXPECT_EQ(n.isRegularFile(), n.getName() == "inner.txt") << n.getName().c_str();
+	EXPECT_TRUE(FSNode(root().join("sub").join("inner.txt")).isRegularFile());
+	EXPECT_FALSE(dir.getChild("sub").isRegularFile());
+	EXPECT_FALSE(lost.isRegularFile());
+	EXPECT_FALSE(FSNode().isRegularFile());
 	// A punycode name on disk reads as its decoded form; the real name stays available.
 	FSNode puny = dir.getChild("xn--caf-dma");
 	EXPECT_STREQ(puny.getName().c_str(), "caf\xc3\xa9");
