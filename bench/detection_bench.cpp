@@ -2,6 +2,7 @@
 // the test-game writer, and of NES-ROM-sized files, against md5sum run over the bytes detection
 // hashes: each ROM whole and the index built from each pair. A counted pass tells how often
 // detection opened and read each image file. The launcher's mass add runs over the same tree.
+// md5sum walks no folders: a second pair lets find list the tree before it.
 #include "backends/fs/posix/posix-fs-factory.h"
 #include "base/game_commands.h"
 #include "base/plugins.h"
@@ -342,12 +343,9 @@ BENCHMARK(massAddOurs)
     ->UseManualTime()
     ->Iterations(10);
 
-// md5sum over the bytes detection hashes, one process per iteration: its wall time, and the CPU
-// time the kernel charged it.
-void detectionPeer(benchmark::State &state) {
-	const HashedFiles &hashed = hashedFiles();
-	std::vector<std::string> args{"md5sum"};
-	args.insert(args.end(), hashed.files.begin(), hashed.files.end());
+// Starts the program with its output sent to /dev/null and waits for it; adds the CPU time the
+// kernel charged it. False when it cannot be started or fails.
+bool runQuietly(std::vector<std::string> args, double &cpu) {
 	std::vector<char *> argv;
 	for (std::string &a : args)
 		argv.push_back(&a[0]);
@@ -355,30 +353,58 @@ void detectionPeer(benchmark::State &state) {
 	posix_spawn_file_actions_t actions;
 	posix_spawn_file_actions_init(&actions);
 	posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+	pid_t pid;
+	const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+	posix_spawn_file_actions_destroy(&actions);
+	if (!started)
+		return false;
+	int status = 0;
+	struct rusage ru;
+	if (wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+		return false;
+	cpu += double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
+	return true;
+}
+
+// md5sum over the bytes detection hashes, one process per iteration: its wall time, and the CPU
+// time the kernel charged it. md5sum is handed its files: with walk, find first lists the tree
+// as detection does (every folder read, each entry's type from the listing), the fair pair of
+// detection's walk.
+void peerRuns(benchmark::State &state, bool walk) {
+	const HashedFiles &hashed = hashedFiles();
+	std::vector<std::string> md5sum{"md5sum"};
+	md5sum.insert(md5sum.end(), hashed.files.begin(), hashed.files.end());
+	const std::vector<std::string> find{"find", tree().root, "-type", "f"};
 	double cpu = 0;
 	for (auto _ : state) {
 		const auto start = std::chrono::steady_clock::now();
-		pid_t pid;
-		if (posix_spawnp(&pid, "md5sum", &actions, nullptr, argv.data(), environ) != 0) {
-			state.SkipWithError("md5sum cannot be started");
-			break;
-		}
-		int status = 0;
-		struct rusage ru;
-		if (wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-			state.SkipWithError("md5sum failed");
+		if ((walk && !runQuietly(find, cpu)) || !runQuietly(md5sum, cpu)) {
+			state.SkipWithError("md5sum or find failed");
 			break;
 		}
 		state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-		cpu +=
-		    double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
 	}
-	posix_spawn_file_actions_destroy(&actions);
 	state.counters["cpu_ms"] = state.iterations() ? cpu * 1000.0 / double(state.iterations()) : 0;
 	state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(hashed.bytes));
 }
+void detectionPeer(benchmark::State &state) {
+	peerRuns(state, false);
+}
+void detectionPeerWalking(benchmark::State &state) {
+	peerRuns(state, true);
+}
 BENCHMARK(detectionPeer)
     ->Name("detect_200_image_pairs_and_roms/peer")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
+BENCHMARK(detectionOurs)
+    ->Name("detect_with_the_walk/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
+BENCHMARK(detectionPeerWalking)
+    ->Name("detect_with_the_walk/peer")
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(10);

@@ -2,7 +2,8 @@
 // at 1280 x 800, against the same two passes in a minimal GL program written here: the picture
 // texture through pass 0 into a doubled target, pass 1 straight into the output. On Mesa's
 // software renderer in a private X server; without Xvfb or a context every case skips with the
-// reason. A third case counts the CPU time our code spends per frame outside the GL calls.
+// reason. Two more pairs give the minimal program the pipeline's flow, then its wrap mode too;
+// a last case counts the CPU time our code spends per frame outside the GL calls.
 #include "backends/graphics/opengl/libretro-pipeline.h"
 #include "common/formats/zip-archive.h"
 #include "common/memstream.h"
@@ -246,7 +247,10 @@ void ortho(GLuint p, float w, float h) {
 // With sameFlow the minimal program also takes the pipeline's two extra steps: the picture is
 // first copied into an input target of its own size (where the output draws the game and its
 // cursor), and the output is cleared around the picture before the last pass draws into it.
-void peerFrames(benchmark::State &state, bool sameFlow) {
+// With presetWrap the second pass reads the doubled picture as the preset says: it names no
+// wrap mode, and the preset format's default is clamping to the border colour, whose sampling
+// costs Mesa more than clamping to the edge (the plain minimal program's choice).
+void peerFrames(benchmark::State &state, bool sameFlow, bool presetWrap = false) {
 	if (!haveRig(state))
 		return;
 	const GLuint pass0 = program(Rig::get().source("passthrough")), pass1 = program(Rig::get().source("scanlines"));
@@ -258,6 +262,11 @@ void peerFrames(benchmark::State &state, bool sameFlow) {
 	GLuint doubled = 0, out = 0, input = 0;
 	const GLuint fbo0 = target(kInW * 2, kInH * 2, doubled), fbo1 = target(kOutW, kOutH, out);
 	const GLuint fboIn = target(kInW, kInH, input);
+	if (presetWrap) {
+		glBindTexture(GL_TEXTURE_2D, doubled);
+		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+	}
 	glUseProgram(copy);
 	glUniform1i(glGetUniformLocation(copy, "Texture"), 0);
 	glUseProgram(pass0);
@@ -333,6 +342,9 @@ void peer(benchmark::State &state) {
 void peerSameFlow(benchmark::State &state) {
 	peerFrames(state, true);
 }
+void peerSameWork(benchmark::State &state) {
+	peerFrames(state, true, true);
+}
 
 // Time spent inside GL calls, summed by forwarding every loaded entry point through a timer.
 double &timeInGL() {
@@ -383,6 +395,9 @@ BENCHMARK(peer)->Name("scanlines_320x200_to_1280x800/peer")->Iterations(kFrames)
 // code adds beyond the GL work of that flow.
 BENCHMARK(ours)->Name("scanlines_same_flow/ours")->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(peerSameFlow)->Name("scanlines_same_flow/peer")->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+// The fair pair: the same flow, and the doubled picture read with the preset's wrap mode too.
+BENCHMARK(ours)->Name("scanlines_same_work/ours")->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(peerSameWork)->Name("scanlines_same_work/peer")->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(oursCPU)->Name("scanlines_our_cpu_per_frame")->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -50,6 +50,9 @@ public:
 	// The full path, '/' between components.
 	virtual Common::String getPath() const = 0;
 	virtual bool isDirectory() const = 0;
+	// A regular file, links followed, as the system says now; a backend may answer from the
+	// listing that made the node.
+	virtual bool isRegularFile() const;
 	virtual bool isReadable() const = 0;
 	virtual bool isWritable() const = 0;
 	virtual Common::SeekableReadStream *createReadStream() = 0;

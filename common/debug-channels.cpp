@@ -54,6 +54,7 @@ bool DebugManager::addDebugChannel(uint32 channel, const String &name, const Str
 	bool nameTaken, added;
 	{
 		std::lock_guard<std::mutex> guard(_lock);
+		_installedTable = nullptr;
 		nameTaken = _debugChannels.contains(name);
 		added = addLocked(channel, name, description);
 	}
@@ -66,6 +67,11 @@ bool DebugManager::addDebugChannel(uint32 channel, const String &name, const Str
 
 void DebugManager::clearEngineDebugChannels() {
 	std::lock_guard<std::mutex> guard(_lock);
+	clearEngineChannelsLocked();
+}
+
+void DebugManager::clearEngineChannelsLocked() {
+	_installedTable = nullptr;
 	EnabledChannelsMap oldEnabled = _debugChannelsEnabled;
 
 	_debugChannelsEnabled.clear();
@@ -82,15 +88,37 @@ void DebugManager::clearEngineDebugChannels() {
 }
 
 void DebugManager::setDebugChannels(const DebugChannelDef *channels) {
+	// Detection sets the same engine's table again for every folder it looks at: a table that
+	// is in place untouched since it went in stays.
+	{
+		std::lock_guard<std::mutex> guard(_lock);
+		if (channels && channels == _installedTable)
+			return;
+	}
 	clearEngineDebugChannels();
-	if (channels)
-		addDebugChannels(channels);
+	if (!channels)
+		return;
+	const uint32 before = channelCount();
+	addDebugChannels(channels);
+	uint32 listed = 0;
+	for (const DebugChannelDef *def = channels; def->channel != 0; ++def)
+		++listed;
+	// Only a table that went in whole, without a warning, is known to be in place.
+	std::lock_guard<std::mutex> guard(_lock);
+	if (listed && _debugChannels.size() == before + listed)
+		_installedTable = channels;
+}
+
+uint32 DebugManager::channelCount() const {
+	std::lock_guard<std::mutex> guard(_lock);
+	return _debugChannels.size();
 }
 
 bool DebugManager::setEnabledLocked(const String &name, bool enabled) {
 	DebugChannelMap::iterator i = _debugChannels.find(name);
 	if (i == _debugChannels.end())
 		return false;
+	_installedTable = nullptr;
 	_debugChannelsEnabled[i->_value.channel] = enabled;
 	return true;
 }
@@ -107,24 +135,28 @@ bool DebugManager::disableDebugChannel(const String &name) {
 
 bool DebugManager::enableDebugChannel(uint32 channel) {
 	std::lock_guard<std::mutex> guard(_lock);
+	_installedTable = nullptr;
 	_debugChannelsEnabled[channel] = true;
 	return true;
 }
 
 bool DebugManager::disableDebugChannel(uint32 channel) {
 	std::lock_guard<std::mutex> guard(_lock);
+	_installedTable = nullptr;
 	_debugChannelsEnabled[channel] = false;
 	return true;
 }
 
 void DebugManager::enableAllDebugChannels() {
 	std::lock_guard<std::mutex> guard(_lock);
+	_installedTable = nullptr;
 	for (DebugChannelMap::iterator i = _debugChannels.begin(); i != _debugChannels.end(); ++i)
 		_debugChannelsEnabled[i->_value.channel] = true;
 }
 
 void DebugManager::disableAllDebugChannels() {
 	std::lock_guard<std::mutex> guard(_lock);
+	_installedTable = nullptr;
 	for (DebugChannelMap::iterator i = _debugChannels.begin(); i != _debugChannels.end(); ++i)
 		_debugChannelsEnabled[i->_value.channel] = false;
 }

@@ -88,11 +88,16 @@ private:
 	bool addLocked(uint32 channel, const String &name, const String &description);
 	void addGlobalChannelsLocked();
 	bool setEnabledLocked(const String &name, bool enabled);
+	void clearEngineChannelsLocked();
+	uint32 channelCount() const;
 
 	// Never held while output is written: a log watcher may ask the channels itself.
 	mutable std::mutex _lock;
 	DebugChannelMap _debugChannels;
 	EnabledChannelsMap _debugChannelsEnabled;
+	// The table setDebugChannels put in, while nothing has changed the channels or their
+	// states since; null otherwise.
+	const DebugChannelDef *_installedTable = nullptr;
 };
 
 } // namespace Common

@@ -8,7 +8,13 @@
 #include "common/system.h"
 #include "common/textconsole.h"
 
+#include <sys/stat.h>
 #include <utility>
+
+bool AbstractFSNode::isRegularFile() const {
+	struct stat st;
+	return stat(getPath().c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 namespace Common {
 
@@ -104,6 +110,10 @@ FSNode FSNode::getParent() const {
 
 bool FSNode::isDirectory() const {
 	return _realNode && _realNode->isDirectory();
+}
+
+bool FSNode::isRegularFile() const {
+	return _realNode && _realNode->isRegularFile();
 }
 
 bool FSNode::isReadable() const {

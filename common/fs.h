@@ -61,6 +61,8 @@ public:
 	// The root is its own parent.
 	FSNode getParent() const;
 	bool isDirectory() const override;
+	// False for an empty node.
+	bool isRegularFile() const;
 	bool isReadable() const;
 	bool isWritable() const;
 

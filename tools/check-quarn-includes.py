@@ -5,7 +5,9 @@ resource/ reads the game's files and knows nothing of what runs them; script/ ru
 scripts over resources, pictures, actors and sound; saveload/ may reach everything, so
 nothing but the engine object reaches into it. The engine and the graphics library know the
 framework, never a backend: of backends/ they may include only the keymapper, which is the
-framework's input mapping. Exits 1 and names each include that breaks it.
+framework's input mapping. A stage's operations header (its folder's *_ops.h) is a part of the
+engine object's class body: only quarn.h includes it, inside the class, and it includes
+nothing. Exits 1 and names each include that breaks it.
 """
 import os
 import re
@@ -27,6 +29,29 @@ def folder_of(path):
     return rel[0] if len(rel) > 1 else None
 
 
+# The stages' operations headers are parts of QuarnEngine's body: quarn.h includes them inside
+# the class, between the define and the undefine of QUARN_ENGINE_CLASS_BODY, and nothing else
+# includes them; they include nothing, since an include there would land inside the class.
+ops = re.compile(r'^\s*#\s*include\s*"engines/quarn/([^"]+_ops\.h)"', re.M)
+any_include = re.compile(r'^\s*#\s*include\b', re.M)
+quarn_h = os.path.join(root, 'quarn.h')
+
+
+def check_body_parts(path, name, text):
+    if name.endswith('_ops.h'):
+        for m in any_include.finditer(text):
+            line = text.count('\n', 0, m.start()) + 1
+            faults.append('%s:%d: a part of the engine object\'s body includes nothing' % (os.path.relpath(path, top), line))
+    for m in ops.finditer(text):
+        line = text.count('\n', 0, m.start()) + 1
+        before = text[:m.start()]
+        inside = (before.rfind('#define QUARN_ENGINE_CLASS_BODY') > before.rfind('#undef QUARN_ENGINE_CLASS_BODY')
+                  and before.rfind('\nclass QuarnEngine ') > before.rfind('\n};'))
+        if path != quarn_h or not inside:
+            faults.append('%s:%d: %s is a part of QuarnEngine\'s body: only quarn.h includes it, inside the class' %
+                          (os.path.relpath(path, top), line, m.group(1)))
+
+
 edges = {}
 faults = []
 for dirpath, _, names in os.walk(root):
@@ -37,6 +62,7 @@ for dirpath, _, names in os.walk(root):
         here = folder_of(path)
         with open(path, encoding='utf-8') as f:
             text = f.read()
+        check_body_parts(path, name, text)
         for m in include.finditer(text):
             there = m.group(1)
             if here is None or there == here:

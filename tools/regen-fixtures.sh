@@ -70,11 +70,13 @@ sh $fx/quarn/v5_play/regen.sh
 sh $fx/quarn/v5_banner/regen.sh
 sh $fx/quarn/v5_amiga/regen.sh
 sh $fx/quarn/pce_loom/regen.sh
+sh $fx/quarn/pce_play/regen.sh
 sh $fx/quarn/nes_maniac/regen.sh
 sh $fx/quarn/loom_drafts/regen.sh
 # The pictures and goldens of the version-1 and version-2 games (each regen draws both).
 sh $fx/quarn/v1_pictures/regen.sh
 sh $fx/quarn/v2_pictures/regen.sh
+sh $fx/quarn/v1_play/regen.sh
 sh $fx/quarn/v2_play/regen.sh
 sh $fx/quarn/v0_play/regen.sh
 sh $fx/quarn/v0_play_apple2/regen.sh
@@ -82,10 +84,12 @@ sh $fx/quarn/v4_minimal/regen.sh
 # The playable version-4 game: its EGA pictures from v5_play's, then its goldens.
 sh $fx/quarn/v4_play/regen.sh
 sh $fx/quarn/v3_256colors/regen.sh
+sh $fx/quarn/v3_play/regen.sh
 sh $fx/quarn/v6_print/regen.sh
-# The playable version-6 and HE 60 games use the v5_play pictures.
+# The playable version-6, HE 60 and HE 70 games use the v5_play pictures.
 sh $fx/quarn/v6_play/regen.sh
 sh $fx/quarn/he60_play/regen.sh
+sh $fx/quarn/he70_play/regen.sh
 sh $fx/quarn/he60_rectangles/regen.sh
 sh $fx/quarn/charset/regen.sh
 sh $fx/quarn/old_text/regen.sh

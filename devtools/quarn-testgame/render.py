@@ -899,7 +899,7 @@ def draw_costume(desc, costume, anim, steps, pos, scale, mirror, zplane, screen,
     pos_y = pos[1]
     for cel, x_cur, y_cur in limb_cels(desc, costume, limbs, start):
         place_and_draw(cel, x_cur, y_cur, colors, colours, pos_x, pos_y, scale, mirror, table, zplane,
-                       screen, out)
+                       screen, out, shadow=5 <= desc.version <= 6 and not desc.heversion)
 
 
 def old_bundle_colours(desc, costume, lights):
@@ -1437,8 +1437,10 @@ def draw_costume_v0(costume, commands, steps, actor, at, lights, screen, out):
                             out[y * width + x] = pal[v]
 
 
-def place_and_draw(cel, move_x, move_y, colors, colours, x, y, scale, mirror, table, zplane, screen, out):
-    """placeCel with the small scale table (start 128, mask 255), then the column-by-column drawing."""
+def place_and_draw(cel, move_x, move_y, colors, colours, x, y, scale, mirror, table, zplane, screen, out,
+                   shadow=True):
+    """placeCel with the small scale table (start 128, mask 255), then the column-by-column drawing;
+    with shadow (versions 5 and 6 without HE, which have the shadow table) colour 13 draws through it."""
     S, M = 128, 255
     scale_x = scale_y = scale
     cel_w, cel_h = cel.width, cel.height
@@ -1547,7 +1549,7 @@ def place_and_draw(cel, move_x, move_y, colors, colours, x, y, scale, mirror, ta
                 if not (zplane and screen.mask(zplane, x, yy)):
                     v = colors[k]
                     # Colour 13 is drawn through the shadow palette, which is the identity after room entry.
-                    if v != 13:
+                    if v != 13 or not shadow:
                         out[yy * SCREEN_WIDTH + x] = v
             yy += 1
         columns_left -= 1

@@ -90,6 +90,10 @@ bool Writer::pceRooms() const {
 	return _out.layout == kLayoutSmall && _info.platform == "pce";
 }
 
+bool Writer::smallStripRooms() const {
+	return _out.layout == kLayoutSmall && !pceRooms() && !sixteenColourRooms();
+}
+
 bool Writer::sixteenColourRooms() const {
 	return _out.layout == kLayoutSmall && _info.version == 4 && (_info.features & kFeature16Colors);
 }
@@ -145,9 +149,9 @@ bool Writer::prepareRooms() {
 		const bool columns = _info.version <= 2 && _info.platform != "nes";
 		const bool nesTiles = _info.version <= 1 && _info.platform == "nes";
 		if (hasStates && _out.layout != kLayoutBig && !columns && !nesTiles &&
-		    !(_out.layout == kLayoutSmall && r.picture.present))
-			return fail(r.line, "object images from pictures are written for versions 1, 2, 5 and 6 and the "
-			                    "small-header and NES rooms from pictures");
+		    !(_out.layout == kLayoutSmall && r.picture.present) && !smallStripRooms())
+			return fail(r.line, "object images from pictures are written for versions 1, 2, 5 and 6, the 256-colour "
+			                    "small-header games and the small-header and NES rooms from pictures");
 		if (r.picture.present && _out.layout != kLayoutBig && _out.layout != kLayoutSmall && !columns && !nesTiles)
 			return fail(r.picture.line, "images from pictures are written for versions 1, 2, 5 and 6, the "
 			                            "small-header games, the PC-Engine and the NES");

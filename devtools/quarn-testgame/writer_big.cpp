@@ -206,6 +206,20 @@ bool Writer::writeBigDisk(const std::string &name, const std::vector<const Room 
 	return true;
 }
 
+// HE 70's index ends with a start-up block (a note of the game's name) and a version block,
+// which the engine reads past.
+void Writer::writeHE70StartupBlocks(Emitter &e) {
+	Bytes &b = e.bytes();
+	e.begin("INIB", "index:INIB");
+	Bytes note(_info.gameid.begin(), _info.gameid.end());
+	note.push_back(0);
+	e.block("NOTE", note, "index:NOTE");
+	e.end();
+	e.begin("SVER", "index:SVER");
+	put16(b, (uint32_t)_info.heversion);
+	e.end();
+}
+
 // HE 70 directories carry a third column that the engine reads past.
 void Writer::heDirectoryColumn(Bytes &b, int count) {
 	if (_info.heversion >= 70)
@@ -268,9 +282,11 @@ bool Writer::writeBig() {
 	e.end();
 	e.begin("DROO", "index:DROO");
 	put16(b, _numRooms);
+	// HE 70 loads a room from the file offset of the room this column names, so each names
+	// itself (the DISK block gives the disks); the others list the rooms' disks.
 	for (int i = 0; i < _numRooms; ++i) {
 		const Room *r = room(i);
-		b.push_back((uint8_t)(r ? r->disk : 0));
+		b.push_back((uint8_t)(!r ? 0 : _info.heversion >= 70 ? r->number : r->disk));
 	}
 	for (int i = 0; i < _numRooms; ++i)
 		put32(b, 0); // the open disk file's list gives the offsets
@@ -330,6 +346,7 @@ bool Writer::writeBig() {
 		for (int i = 0; i < _numRooms; ++i)
 			put32(b, _roomPos.count(i) ? _roomPos[i] : 0);
 		e.end(_numRooms);
+		writeHE70StartupBlocks(e);
 	}
 	if (!_g.arrays.empty()) {
 		e.begin("AARY", "index:AARY");

@@ -144,6 +144,8 @@ private:
 	// Version 4 with 16 colours: room images of the small-header form with 16-bit sizes.
 	bool sixteenColourRooms() const;
 	bool pceRooms() const;
+	// The 256-colour small-header rooms, whose images are strips of the codecs.
+	bool smallStripRooms() const;
 	// The NES rooms and objects from pictures, their tiles joining the room's tile set.
 	int nesCommonTiles() const;
 	bool nesRoom(const Room &r, Bytes &b, NESTiles &tiles);
@@ -230,6 +232,7 @@ private:
 
 	void bigDirectory(Emitter &e, const std::string &tag, ResKind kind);
 	void heDirectoryColumn(Bytes &b, int count);
+	void writeHE70StartupBlocks(Emitter &e);
 
 	bool writeBig();
 

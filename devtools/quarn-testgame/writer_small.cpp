@@ -64,8 +64,10 @@ bool Writer::writeSmallObjectCode(Emitter &e, const Object &o) {
 	for (const Verb &v : o.verbs) {
 		if (code - oc > 0xFFFF)
 			return fail(v.line, "verb code lies beyond the 16-bit offset");
+		// The PC-Engine's offsets count from the byte after their entry.
+		const size_t from = pce ? b.size() + 3 : oc;
 		b.push_back((uint8_t)v.verb);
-		put16(b, (uint32_t)(code - oc));
+		put16(b, (uint32_t)(code - from));
 		facts.verbs.push_back({v.verb, (uint32_t)(code - oc)});
 		code += v.code.bytes.size();
 	}

@@ -130,6 +130,38 @@ TEST_F(DebugChannels, EnablingByNameAndById) {
 	EXPECT_FALSE(DebugMan.isDebugChannelEnabled(100008));
 }
 
+// Setting a table again is a fresh registration whatever happened in between: the engine
+// channels' states go and channels added since go with them.
+TEST_F(DebugChannels, SettingTheSameTableAgainRegistersItAfresh) {
+	DebugMan.setDebugChannels(kEngineChannels);
+	DebugMan.setDebugChannels(kEngineChannels);
+	EXPECT_EQ(names().size(), 12u);
+	DebugMan.enableDebugChannel("SOUND");
+	DebugMan.setDebugChannels(kEngineChannels);
+	EXPECT_FALSE(DebugMan.isDebugChannelEnabled(kSound));
+	DebugMan.enableDebugChannel(kScripts);
+	DebugMan.setDebugChannels(kEngineChannels);
+	EXPECT_FALSE(DebugMan.isDebugChannelEnabled(kScripts));
+	DebugMan.enableAllDebugChannels();
+	DebugMan.setDebugChannels(kEngineChannels);
+	EXPECT_FALSE(DebugMan.isDebugChannelEnabled(kOpcodes));
+	EXPECT_TRUE(DebugMan.isDebugChannelEnabled(100007));
+	DebugMan.addDebugChannel(40, "EXTRA", "");
+	DebugMan.setDebugChannels(kEngineChannels);
+	EXPECT_EQ(find("EXTRA"), nullptr);
+	DebugMan.clearEngineDebugChannels();
+	DebugMan.setDebugChannels(kEngineChannels);
+	EXPECT_NE(find("SOUND"), nullptr);
+	EXPECT_THAT(log.warnings(), IsEmpty());
+
+	// A table that clashed with a global name is set, and warns, each time.
+	static const Common::DebugChannelDef clash[] = {{60, "MainGUI", ""}, DEBUG_CHANNEL_END};
+	DebugMan.setDebugChannels(clash);
+	DebugMan.setDebugChannels(clash);
+	EXPECT_EQ(log.warnings().size(), 2u);
+	EXPECT_EQ(find("maingui")->channel, 60u);
+}
+
 TEST_F(DebugChannels, ClearingKeepsOnlyTheGlobalStates) {
 	DebugMan.setDebugChannels(kEngineChannels);
 	DebugMan.enableDebugChannel("gaudio");

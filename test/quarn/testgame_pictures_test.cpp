@@ -498,6 +498,44 @@ TEST(TestGameImages, TheSmallHeader256ColourRoomIsWrittenWithItsSizeOffsetsAndCo
 	EXPECT_NE(diag.message.find("codec 1"), std::string::npos) << diag.text();
 }
 
+// A 256-colour small-header object keeps one image after its number, in the room image's form at
+// the object's size; a second state picture is refused.
+TEST(TestGameImages, TheSmallHeader256ColourObjectImageIsTheRoomImagesForm) {
+	std::string room = "picture q rows{\n", object = "picture o rows{\n";
+	for (int y = 0; y < 8; ++y) {
+		room += "0000000000000000\n";
+		object += "12345678\n";
+	}
+	const std::string text = "game id=indy3 gid=5 version=3 features=v3_256colors\n" + room + "}\n" + object +
+	                         "}\nroom 1 width=16 height=8\n  palette file=v5_play/palette.ppm\n"
+	                         "  image picture=q codecs=24\n"
+	                         "  object 30 name=\"s\" x=8 y=0 width=8 height=8 state=1\n"
+	                         "    state 1 picture=o codecs=28\nend\n";
+	// The palette file lies in the examples' folder.
+	auto write = [](const std::string &description, Output &out, Diag &diag) {
+		Game game;
+		return parseDescription(description, game, diag, TESTGAME_GAMES_DIR) && writeGame(game, out, diag);
+	};
+	Output out;
+	Diag diag;
+	ASSERT_TRUE(write(text, out, diag)) << diag.text();
+	const Bytes oi = payloadOf(out, "room:1/OI");
+	ASSERT_GE(oi.size(), 11u);
+	EXPECT_EQ(le16(oi, 0), 30u);
+	const Bytes image(oi.begin() + 2, oi.end());
+	const uint32_t size = le32(image, 0);
+	EXPECT_EQ(le32(image, 4), 8u) << "one strip, after the size and its offset";
+	EXPECT_EQ(image[8], 28);
+	EXPECT_EQ(Bytes(image.begin() + size, image.end()), Bytes(4, 0)) << "no z-plane";
+
+	std::string twice = text;
+	twice.insert(twice.find("end\n"), "    state 2 picture=o codecs=28\n");
+	Output o;
+	Diag d;
+	EXPECT_FALSE(write(twice, o, d));
+	EXPECT_NE(d.message.find("one picture"), std::string::npos) << d.text();
+}
+
 // The PC-Engine room of tiles: the tile set with its repeats and absent planes, the strip's
 // prefix codes and packed sub-palettes, the masks as fills and their numbers; and what the
 // writer refuses.

@@ -32,7 +32,7 @@ def be32(b, p):
 
 # Where the big layout nests its containers: a block of these tags inside one of its parents.
 BIG_PARENTS = {"LECF": {None}, "LFLF": {"LECF"}, "ROOM": {"LECF", "LFLF"}, "RMIM": {"ROOM"}, "OBIM": {"ROOM"},
-               "OBCD": {"ROOM"}}
+               "OBCD": {"ROOM"}, "INIB": {None}}
 # HE 70 keeps a room's image beside the room, in its LFLF.
 HE70_PARENTS = dict(BIG_PARENTS, RMIM={"LFLF"})
 # A sound (SO) holds its parts (WA the PC speaker's, AD the AdLib's) as the engine walks them.
@@ -217,10 +217,11 @@ def verify_room_facts(name, layout, version, files, manifest, pce=False):
             elif layout == "small":
                 check(tag_at(c, "OC") and le16(room, c + 6) == o["id"], f"{where}: object {o['id']} code block")
                 check(tag_at(o["image"], "OI") and le16(room, o["image"] + 6) == o["id"], f"{where}: object {o['id']} image")
-                # The PC-Engine Loom's code header lacks two bytes of the others'.
+                # The PC-Engine Loom's code header lacks two bytes of the others', and its verb
+                # offsets count from the byte after their entry.
                 p = c + (17 if pce else 19)
                 while room[p]:
-                    verbs[room[p]] = le16(room, p + 1)
+                    verbs[room[p]] = le16(room, p + 1) + (p + 3 - c if pce else 0)
                     p += 3
             else:
                 header = 29 if version == 3 else 28
@@ -285,7 +286,8 @@ def verify_big(name, files, manifest, index_name, he70):
         dirs[kind] = entries
     check_resources_against(dirs, manifest, name)
     for r in manifest["rooms"]:
-        check(dirs["room"][r["room"]] == (r["disk"], 0), f"{name}: DROO entry of room {r['room']}")
+        # HE 70's entries name the room itself: a room loads from the offset of the room named.
+        check(dirs["room"][r["room"]] == (r["room"] if he70 else r["disk"], 0), f"{name}: DROO entry of room {r['room']}")
     pos, size = blocks["DOBJ"]
     check(le16(data, pos + 8) == counts["objects"] and size == 10 + object_size * counts["objects"],
           f"{name}: DOBJ count")
@@ -342,6 +344,13 @@ def verify_he70_index(name, data, blocks, manifest):
         check(count == rooms and size == 10 + width * count, f"{name}: {tag} count {count} size {size}")
         read = (lambda p: data[p]) if width == 1 else (lambda p: le32(data, p))
         tables[tag] = [read(pos + 10 + width * i) for i in range(min(count, (size - 10) // width))]
+    # The start-up block holds one note, the version block the HE version.
+    if check("INIB" in blocks, f"{name}: no INIB"):
+        pos, size = blocks["INIB"]
+        check(data[pos + 8:pos + 12] == b"NOTE" and be32(data, pos + 12) == size - 8, f"{name}: INIB holds no NOTE")
+    if check("SVER" in blocks, f"{name}: no SVER"):
+        pos, size = blocks["SVER"]
+        check(size == 10 and le16(data, pos + 8) == manifest["game"]["heversion"], f"{name}: SVER {size}")
     for r in manifest["rooms"]:
         for tag, want in (("DISK", r["disk"]), ("DLFL", r["listed"])):
             got = tables.get(tag, [])

@@ -493,6 +493,51 @@ TEST(TestGameWriter, ASmallHeaderSoundsSpeakerPartIsAWABlockInItsSO) {
 	EXPECT_EQ(blockOf(out, "sound:2").pos, so.pos + so.size);
 }
 
+// A small-header object's verb table: each entry's 16-bit offset leads to its verb's code, counted
+// from the code block's start, except on the PC-Engine, where it counts from the byte after the
+// entry.
+TEST(TestGameWriter, SmallVerbOffsetsCountFromWhereTheReleaseReadsThem) {
+	const struct {
+		const char *game;
+		bool fromEntry;
+	} rows[] = {
+	    {"game id=loom gid=7 version=3 platform=pce features=33536 pattern=%02d.LFL\n", true},
+	    {"game id=indy3 gid=5 version=3 features=v3_256colors pattern=%02d.LFL\n", false},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.game);
+		Output out;
+		Diag diag;
+		ASSERT_TRUE(build(std::string(row.game) +
+		                      "room 1 width=320 height=128\n"
+		                      "  object 30 name=\"sign\" x=64 y=16 width=16 height=16 walkx=72 walky=110\n"
+		                      "    verb 20 asm{ stopObjectCode }\n"
+		                      "    verb 21 asm{ breakHere; stopObjectCode }\n"
+		                      "end\n",
+		                  out, diag))
+		    << diag.text();
+		const Bytes &room = fileOf(out, "01.LFL").plain;
+		const Bytes tag = {'O', 'C', 30, 0};
+		const auto at = std::search(room.begin(), room.end(), tag.begin(), tag.end());
+		ASSERT_NE(at, room.end());
+		const size_t block = (size_t)(at - room.begin()) - 4;
+		// The table after the header: 17 bytes on the PC-Engine, which has neither the byte before
+		// x nor the parent; 19 elsewhere.
+		const size_t table = block + (row.fromEntry ? 17 : 19);
+		ASSERT_GE(room.size(), table + 7);
+		const Bytes wanted[] = {{0x00}, {0x80, 0x00}};
+		for (int i = 0; i < 2; ++i) {
+			const size_t entry = table + 3 * i;
+			EXPECT_EQ(room[entry], 20 + i);
+			const size_t offset = room[entry + 1] | room[entry + 2] << 8;
+			const size_t code = block + offset + (row.fromEntry ? entry + 3 - block : 0);
+			ASSERT_LE(code + wanted[i].size(), room.size());
+			EXPECT_EQ(Bytes(room.begin() + code, room.begin() + code + wanted[i].size()), wanted[i])
+			    << "verb " << 20 + i;
+		}
+	}
+}
+
 TEST(TestGameWriter, NamesTheFilesAsTheEngineLooksThemUp) {
 	const struct {
 		const char *text;

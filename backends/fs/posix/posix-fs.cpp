@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,7 +45,17 @@ AbstractFSNode *POSIXFilesystemNode::getParent() const {
 	uint32 slash = _path.rfind('/');
 	if (slash == Common::String::npos)
 		return nullptr;
-	return makeNode(Common::String(_path.c_str(), slash + 1));
+	const Common::String parent(_path.c_str(), slash + 1);
+	if (!_isValid || parent[0] == '~')
+		return makeNode(parent);
+	// What holds a node that exists is a folder: no need to ask the system (detection asks
+	// for the folder of every listing it looks at).
+	POSIXFilesystemNode *node = new POSIXFilesystemNode();
+	node->_path = Common::normalizePath(parent, '/');
+	node->_displayName = Common::lastPathComponent(node->_path, '/');
+	node->_isValid = true;
+	node->_isDirectory = true;
+	return node;
 }
 
 bool POSIXFilesystemNode::exists() const {
@@ -59,15 +70,65 @@ bool POSIXFilesystemNode::isWritable() const {
 	return access(_path.c_str(), W_OK) == 0;
 }
 
+namespace {
+
+#ifdef __linux__
+// The entries of a folder as the system hands them over, without the stdio-like wrapper of
+// opendir, which asks the system for the folder's block size on every listing (detection
+// lists every folder of a tree).
+class FolderListing {
+public:
+	explicit FolderListing(const char *path) : _fd(open(path, O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC)) {}
+	~FolderListing() {
+		if (_fd >= 0)
+			close(_fd);
+	}
+	bool isOpen() const { return _fd >= 0; }
+	// Null at the end, or when the folder cannot be read any further.
+	const struct dirent64 *next() {
+		if (_offset >= _filled) {
+			const ssize_t n = getdents64(_fd, _buffer, sizeof(_buffer));
+			if (n <= 0)
+				return nullptr;
+			_filled = (size_t)n;
+			_offset = 0;
+		}
+		const struct dirent64 *entry = reinterpret_cast<const struct dirent64 *>(_buffer + _offset);
+		_offset += entry->d_reclen;
+		return entry;
+	}
+
+private:
+	const int _fd;
+	alignas(struct dirent64) char _buffer[8192];
+	size_t _filled = 0, _offset = 0;
+};
+#else
+class FolderListing {
+public:
+	explicit FolderListing(const char *path) : _dir(opendir(path)) {}
+	~FolderListing() {
+		if (_dir)
+			closedir(_dir);
+	}
+	bool isOpen() const { return _dir != nullptr; }
+	const struct dirent *next() { return readdir(_dir); }
+
+private:
+	DIR *const _dir;
+};
+#endif
+
+} // End of anonymous namespace
+
 template<class Add>
 bool POSIXFilesystemNode::forEachChild(int mode, bool hidden, Add add) const {
 	assert(_isDirectory);
-	DIR *dirp = opendir(_path.c_str());
-	if (!dirp)
+	FolderListing listing(_path.c_str());
+	if (!listing.isOpen())
 		return false;
 	Common::String statPath; // only for entries whose type the listing leaves open
-	struct dirent *dp;
-	while ((dp = readdir(dirp)) != nullptr) {
+	while (const auto *dp = listing.next()) {
 		const char *name = dp->d_name;
 		if (name[0] == '.' && !hidden)
 			continue;
@@ -97,9 +158,8 @@ bool POSIXFilesystemNode::forEachChild(int mode, bool hidden, Add add) const {
 
 		if ((mode == kListFilesOnly && isDirectory) || (mode == kListDirectoriesOnly && !isDirectory))
 			continue;
-		add(name, isDirectory);
+		add(name, isDirectory, dp->d_type == DT_REG);
 	}
-	closedir(dirp);
 	return true;
 }
 
@@ -117,8 +177,10 @@ Common::String POSIXFilesystemNode::childPath(const char *name, uint32 nameLengt
 	return path;
 }
 
-POSIXFilesystemNode *POSIXFilesystemNode::makeChild(const char *name, uint32 nameLength, bool isDirectory) const {
+POSIXFilesystemNode *POSIXFilesystemNode::makeChild(const char *name, uint32 nameLength, bool isDirectory,
+                                                    bool isRegular) const {
 	POSIXFilesystemNode *entry = new POSIXFilesystemNode();
+	entry->_listedRegular = isRegular;
 	entry->_displayName = Common::String(name, nameLength);
 	entry->_path = childPath(name, nameLength);
 	entry->_isValid = true;
@@ -127,19 +189,24 @@ POSIXFilesystemNode *POSIXFilesystemNode::makeChild(const char *name, uint32 nam
 }
 
 bool POSIXFilesystemNode::getChildren(AbstractFSList &myList, int mode, bool hidden) const {
-	return forEachChild(mode, hidden, [&](const char *name, bool isDirectory) {
-		myList.push_back(makeChild(name, (uint32)strlen(name), isDirectory));
+	return forEachChild(mode, hidden, [&](const char *name, bool isDirectory, bool isRegular) {
+		myList.push_back(makeChild(name, (uint32)strlen(name), isDirectory, isRegular));
 	});
 }
 
 bool POSIXFilesystemNode::getChildNames(ListedChildren &list, int mode, bool hidden) const {
-	return forEachChild(mode, hidden, [&](const char *name, bool isDirectory) {
+	return forEachChild(mode, hidden, [&](const char *name, bool isDirectory, bool) {
 		list.push_back(ListedChild{Common::String(name), isDirectory});
 	});
 }
 
 AbstractFSNode *POSIXFilesystemNode::makeListedChild(const Common::String &name, bool isDirectory) const {
 	return makeChild(name.c_str(), name.size(), isDirectory);
+}
+
+bool POSIXFilesystemNode::isRegularFile() const {
+	// Detection asks of every file of each folder it lists.
+	return _listedRegular || AbstractFSNode::isRegularFile();
 }
 
 Common::U32String POSIXFilesystemNode::getDisplayName() const {

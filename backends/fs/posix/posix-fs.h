@@ -19,6 +19,7 @@ public:
 	Common::String getName() const override { return _displayName; }
 	Common::String getPath() const override { return _path; }
 	bool isDirectory() const override { return _isDirectory; }
+	bool isRegularFile() const override;
 	bool isReadable() const override;
 	bool isWritable() const override;
 	Common::SeekableReadStream *createReadStream() override;
@@ -34,19 +35,20 @@ protected:
 	virtual void setFlags();
 
 private:
-	// Calls add(name, isDirectory) for every entry that a listing with these arguments
+	// Calls add(name, isDirectory, isRegular) for every entry that a listing with these arguments
 	// takes, in the order the system gives them. False when the directory cannot be read.
 	template<class Add>
 	bool forEachChild(int mode, bool hidden, Add add) const;
 	// This path, a '/' unless it ends with one, and the name.
 	Common::String childPath(const char *name, uint32 nameLength) const;
 	// The listed child of this directory, flags as the listing found them.
-	POSIXFilesystemNode *makeChild(const char *name, uint32 nameLength, bool isDirectory) const;
+	POSIXFilesystemNode *makeChild(const char *name, uint32 nameLength, bool isDirectory, bool isRegular = false) const;
 
 	Common::String _displayName;
 	Common::String _path;
 	bool _isDirectory;
 	bool _isValid;
+	bool _listedRegular = false; // the listing that made the node saw a regular file
 };
 
 // Makes every missing directory of dir (below prefix when it is given, which must then be an

@@ -153,18 +153,20 @@ void OSystem_SDL::initSDL() {
 	if (SDL_Init(flags) == -1)
 		error("Could not initialize SDL: %s", SDL_GetError());
 	_initedSDL = true;
+	// The program draws its own cursor.
+	SDL_ShowCursor(SDL_DISABLE);
 }
 
 void OSystem_SDL::init() {
-	initSDL();
-	// The program draws its own cursor.
-	SDL_ShowCursor(SDL_DISABLE);
+	// SDL's video waits for the backend: commands that end before it (--version, --help,
+	// the listings) never open a display connection.
 	if (!_window)
 		_window = new SdlWindow();
 }
 
 void OSystem_SDL::initBackend() {
 	assert(!_inited);
+	initSDL();
 
 	if (!_logger)
 		_logger = new Backends::Log::Log(this);
@@ -503,7 +505,8 @@ void OSystem_SDL::logMessage(LogMessageType::Type type, const char *message) {
 void OSystem_SDL::messageBox(LogMessageType::Type type, const char *message) {
 	// A window of SDL's dummy or offscreen driver is none the desktop has (SDL's box would
 	// crash taking it for a parent), and no one looks at such a run: the console line is all.
-	const char *driver = SDL_GetCurrentVideoDriver();
+	// Before the backend, the driver SDL will be asked for.
+	const char *driver = _initedSDL ? SDL_GetCurrentVideoDriver() : SDL_getenv("SDL_VIDEODRIVER");
 	if (driver && (!strcmp(driver, "dummy") || !strcmp(driver, "offscreen")))
 		return;
 	Uint32 flags = SDL_MESSAGEBOX_INFORMATION;

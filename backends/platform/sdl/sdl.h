@@ -28,9 +28,10 @@ public:
 	OSystem_SDL();
 	~OSystem_SDL() override;
 
-	// SDL video, the hidden system pointer and the window object.
+	// The window object; SDL's video waits for initBackend.
 	void init() override;
-	// Every manager, in the order in which they need one another.
+	// SDL video and the hidden system pointer, then every manager, in the order in which they
+	// need one another.
 	void initBackend() override;
 	void engineInit() override;
 	void engineDone() override;
@@ -91,6 +92,7 @@ public:
 	enum GraphicsManagerType { GraphicsManagerSurfaceSDL = 0, GraphicsManagerOpenGL = 1, GraphicsManagerCount = 2 };
 
 protected:
+	// SDL's video and the hidden system pointer, once.
 	virtual void initSDL();
 	virtual GraphicsManagerType getDefaultGraphicsManager() const { return GraphicsManagerSurfaceSDL; }
 	// A new, inactive manager of the kind.

@@ -21,7 +21,6 @@
 #include "engines/quarn/resource/resource.h"
 
 #include <cstring>
-#include <sys/stat.h>
 
 namespace Quarn {
 
@@ -650,8 +649,7 @@ const MD5Entry *MD5Table::find(const char *md5) const {
 }
 
 bool isPlainFile(const Common::FSNode &node) {
-	struct stat st;
-	return stat(node.getPath().toString('/').c_str(), &st) == 0 && S_ISREG(st.st_mode);
+	return node.isRegularFile();
 }
 
 bool searchFileList(const Common::FSList &fslist, const Common::String &name, Common::FSNode &result) {

@@ -20,6 +20,7 @@ seed v5_two_rooms v5_two_rooms.txt 0 monkey.000 monkey.001
 seed v5_minimal v5_minimal.txt 2 minimal5.000 minimal5.001
 seed v6_array v6_array.txt 1 tentacle.000 tentacle.001
 seed he70_room he70_room.txt 9 puttmoon.he0 puttmoon.he1
+seed he70_play he70_play.txt 9 puttmoon.he0 puttmoon.he1
 # Small-header sounds: a speaker part and an AdLib effect for the AdLib device, and AdLib music
 # of one instrument in an old bundle.
 python3 - "$here" <<'PY'

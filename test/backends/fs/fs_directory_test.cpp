@@ -9,6 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -55,6 +57,31 @@ TEST_F(FsTest, NodeQueriesAndNames) {
 	EXPECT_STREQ(file.getName().c_str(), "Data.BIN");
 	EXPECT_EQ(file.getPath(), root().join("Data.BIN"));
 	EXPECT_EQ(file.getParent().getPath(), root());
+	// The folder of a node that exists is one, listed or named; that of a missing one is not.
+	tree.dir("sub");
+	tree.file("sub/inner.txt", "x");
+	Common::FSList listed;
+	ASSERT_TRUE(dir.getChild("sub").getChildren(listed, FSNode::kListFilesOnly));
+	ASSERT_EQ(listed.size(), 1u);
+	for (const FSNode &child : {listed[0], FSNode(root().join("sub").join("inner.txt"))}) {
+		EXPECT_TRUE(child.getParent().isDirectory());
+		EXPECT_TRUE(child.getParent().exists());
+		EXPECT_EQ(child.getParent().getPath(), root().join("sub"));
+		EXPECT_STREQ(child.getParent().getName().c_str(), "sub");
+	}
+	const FSNode lost(root().join("nothing").join("here"));
+	EXPECT_FALSE(lost.getParent().isDirectory());
+	EXPECT_FALSE(lost.getParent().exists());
+	// Regular files, listed or named, and what is none: a folder, a FIFO, nothing, no node.
+	ASSERT_EQ(mkfifo(tree.path("sub/pipe").c_str(), 0600), 0);
+	listed.clear();
+	ASSERT_TRUE(dir.getChild("sub").getChildren(listed, FSNode::kListAll));
+	for (const FSNode &n : listed)
+		EXPECT_EQ(n.isRegularFile(), n.getName() == "inner.txt") << n.getName().c_str();
+	EXPECT_TRUE(FSNode(root().join("sub").join("inner.txt")).isRegularFile());
+	EXPECT_FALSE(dir.getChild("sub").isRegularFile());
+	EXPECT_FALSE(lost.isRegularFile());
+	EXPECT_FALSE(FSNode().isRegularFile());
 	// A punycode name on disk reads as its decoded form; the real name stays available.
 	FSNode puny = dir.getChild("xn--caf-dma");
 	EXPECT_STREQ(puny.getName().c_str(), "caf\xc3\xa9");

@@ -157,6 +157,8 @@ TEST_F(SystemLifecycleTest, InitAndInitBackendMakeTheManagersInOrder) {
 	ProbeSystem *system = start();
 	system->initBackend();
 	EXPECT_TRUE(system->isBackendInitialized());
+	// SDL's video waits for the backend: commands that end before it open no display.
+	EXPECT_TRUE(SDL_WasInit(SDL_INIT_VIDEO));
 	EXPECT_NE(dynamic_cast<POSIXSaveFileManager *>(system->getSavefileManager()), nullptr);
 	EXPECT_NE(dynamic_cast<SdlMixerManager *>(system->mixerManager()), nullptr);
 	EXPECT_NE(system->getMixer(), nullptr);
@@ -170,7 +172,7 @@ TEST_F(SystemLifecycleTest, InitAndInitBackendMakeTheManagersInOrder) {
 	EXPECT_FALSE(ConfMan.hasKey("iconspath")) << "only the default is set";
 	system->destroy();
 	EXPECT_EQ(g_system, nullptr);
-	EXPECT_THAT(g_events, ElementsAre("init: factory yes, window yes, SDL video yes", "log file; present: saves",
+	EXPECT_THAT(g_events, ElementsAre("init: factory yes, window yes, SDL video no", "log file; present: saves",
 	                                  "audio CD; present: source events graphics saves mixer timer",
 	                                  "delete audio-CD manager", "delete log file"));
 }
@@ -318,7 +320,7 @@ TEST_F(SystemLifecycleDeathTest, FatalErrorsEndTheProcessWithStatusOneAndTheirMe
 	EXPECT_EXIT(
 	    {
 		    setenv("SDL_VIDEODRIVER", "no-such-video", 1);
-		    start();
+		    start()->initBackend();
 	    },
 	    testing::ExitedWithCode(1), "Could not initialize SDL: .*!");
 	// Raised under the timer's lock on SDL's timer thread: no teardown may wait for that lock.

@@ -128,18 +128,22 @@ const ExampleRow kExampleRows[] = {
     {"he60_rectangles.txt", "puttputt", ""},       // a screen rectangle packed and painted back
     {"he70_room.txt", "puttmoon-win", ""},         // the Windows release's HE 70 target: its room image
     {"he70_akos.txt", "puttmoon-win", ""},         // AKOS costumes under a room's colour remap
+    {"he70_play.txt", "puttmoon-win", ""},         // the playable HE 70 game: he60_play in HE 70's files
     {"loom_drafts.txt", "loom-vga", ""},           // the drafts that Ctrl+D shows
     {"pce_loom.txt", "loom-pce", ""},              // the PC-Engine room of tiles
     {"v0_play.txt", "maniac-c64", ""},             // the playable version-0 game
     {"v0_play_apple2.txt", "maniac-2gs", ""},      // and its Apple II release
+    {"pce_play.txt", "loom-pce", ""},              // the playable PC-Engine Loom
     {"v0_walk.txt", "maniac-c64", ""},             // three walk boxes in a row
     {"v1_classic.txt", "zak-v1", ""},              // the classic index of Zak McKracken
     {"v1_maniac.txt", "maniac-v1", ""},            // and of Maniac Mansion
     {"v1_pictures.txt", "maniac-v1", ""},          // a room of cells and an object from pictures
+    {"v1_play.txt", "maniac-v1", ""},              // the playable version-1 game
     {"v2_enhanced.txt", "maniac-v2", "2C"},        // assignVarByte: the version-2 table
     {"v2_pictures.txt", "maniac-v2", ""},          // a room and an object from pictures
     {"v2_play.txt", "maniac-v2", ""},              // the playable version-2 game
     {"v3_256colors.txt", "indy3-vga", ""},         // small headers
+    {"v3_play.txt", "indy3-vga", ""},              // the playable version-3 game in 256 colours
     {"v3_old.txt", "loom-ega", ""},                // the old bundle
     {"v4_minimal.txt", "monkey-ega", "5C"},        // oldRoomEffect: the version-4 table
     {"v4_play.txt", "monkey-ega", ""},             // the playable version-4 game: the EGA room, its objects

@@ -4,8 +4,9 @@
 // line, which shows and goes, "Pick up" and the shell take the shell out of the room and start a
 // song on the family's own sound device (SDL's disk audio driver hears nothing before and the
 // song after), Alt+1 saves, "Walk to" and the path enter the second room, Alt+X ends the program
-// with 0; started again with "-x 1" it shows the saved picture. The program's output at debug
-// level 1 tells when the room is loaded and the save's message is gone.
+// with 0; started again with "-x 1" it shows the saved picture. A family whose games save only
+// through their own interface (HE 70) saves with its S key and, started again, loads with L. The
+// program's output at debug level 1 tells when the room is loaded and the save is made.
 #ifdef VANTREL_PROGRAM
 
 #include "game_folder.h"
@@ -35,10 +36,15 @@ struct PlayedFamily {
 	const char *example;  // the description in test/quarn/games
 	const char *target;   // the target the program is given
 	const char *goldens;  // the folder of its goldens under test/fixtures/quarn
-	const char *saveFile; // slot 1's file
+	const char *saveFile; // slot 1's file, or the file the game's own save names
 	// The target's section in the configuration, as --add writes it, when the game's name alone
 	// would start another variant (and the family's own sound device); none when it does not.
 	const char *section = nullptr;
+	bool ownKeys = false; // the game's S and L keys save and load, not Alt+1 and -x 1
+	// The target --add makes (its files alone name no single variant); none: the program finds
+	// the target's game in the folder itself.
+	bool added = false;
+	const char *musicDriver = nullptr; // the family's own sound device, when not the default
 };
 
 void PrintTo(const PlayedFamily &family, std::ostream *os) {
@@ -50,6 +56,8 @@ const PlayedFamily kFamilies[] = {
     {"he60_play.txt", "puttputt", "he60_play", "puttputt.s01"},
     {"v4_play.txt", "monkey-ega", "v4_play", "monkey-ega.s01",
      "engineid=quarn\ngameid=monkey\nextra=EGA\nplatform=pc\nmusic_driver=pcspk\n"},
+    {"he70_play.txt", "puttmoon", "he70_play", "puttmoon-puttmoon.sg1", nullptr, true},
+    {"v3_play.txt", "indy3-vga", "v3_play", "indy3-vga.s01", nullptr, false, true, "pcspk"},
 };
 
 // Screen pixels: a free spot of walk box 1 left of the ego, the verbs, the shell and the path.
@@ -78,8 +86,16 @@ protected:
 		// The program's own save message and quit key, not the game's menus.
 		std::ofstream ini(_root + "/vantrel.ini");
 		ini << "[vantrel]\noriginal_gui=false\n";
+		if (f.musicDriver)
+			ini << "music_driver=" << f.musicDriver << "\n";
 		if (f.section)
 			ini << "\n[" << f.target << "]\n" << f.section;
+		ini.close();
+		if (f.added) {
+			const StartupTest::ChildResult r = addGame();
+			ASSERT_EQ(r.status, 0) << r.out;
+			ASSERT_NE(r.out.find("  Target:   " + std::string(f.target) + "\n"), std::string::npos) << r.out;
+		}
 	}
 
 	bool golden(const char *file, RGBPicture &scaled) {
@@ -96,8 +112,10 @@ protected:
 		return cropped(window, a.x * kFactor, (kRoomTop + a.y) * kFactor, a.w * kFactor, a.h * kFactor);
 	}
 	Area wholeRoom(const RGBPicture &golden) const { return {0, 0, golden.width / kFactor, golden.height / kFactor}; }
-	// Whether the window's area a is the golden's.
-	bool shows(const RGBPicture &window, const RGBPicture &golden, const Area &a) const {
+	// Whether the window's area a is the golden's (a cut to the golden's rows: version 3's room
+	// area is 128 rows high).
+	bool shows(const RGBPicture &window, const RGBPicture &golden, Area a) const {
+		a.h = std::min(a.h, golden.height / kFactor - a.y);
 		return alike(roomArea(window, a), cropped(golden, a.x * kFactor, a.y * kFactor, a.w * kFactor, a.h * kFactor));
 	}
 	// The pointer out of the way: below the verbs, outside the room area.
@@ -112,6 +130,12 @@ protected:
 	void sentence(const Spot &verb, const Spot &object) {
 		clickGame(verb.x, verb.y);
 		clickGame(object.x, object.y);
+	}
+	// Whether the save is made: the program's own shows its message, which is gone; the
+	// game's own saves without a word.
+	bool savedAs(const std::string &out) const {
+		const size_t at = out.find("State saved as '" + std::string(GetParam().saveFile));
+		return GetParam().ownKeys ? at != std::string::npos : has(out, "Timed message closed", at);
 	}
 	bool showsSaved(const RGBPicture &p, const RGBPicture &saved) const {
 		return alike(roomArea(p, wholeRoom(_room)), roomArea(saved, wholeRoom(_room)));
@@ -148,9 +172,8 @@ TEST_P(PlayThroughOnX, WalksTalksTakesPlaysSavesAndLoads) {
 			    "taken", [&](const RGBPicture &p) { return shows(p, _noShell, kShellArea); },
 			    [&] { sentence(kPickUpVerb, kShell); });
 			shot(saved);
-			key("alt+1");
-		} else if (step == 1 &&
-		           has(out, "Timed message closed", out.find("State saved as '" + std::string(f.saveFile)))) {
+			key(f.ownKeys ? "s" : "alt+1");
+		} else if (step == 1 && savedAs(out)) {
 			++step;
 			seen("saved", [&](const RGBPicture &p) { return showsSaved(p, saved); });
 			secondRoom = seen(
@@ -171,24 +194,33 @@ TEST_P(PlayThroughOnX, WalksTalksTakesPlaysSavesAndLoads) {
 
 	EXPECT_EQ(silentThenHeard(beforeSong), "") << "the song starts once the shell is picked up";
 
-	// The second run loads slot 1 as it starts.
+	// The second run loads slot 1 as it starts, or the game loads its file on its key.
 	_audioFile.clear();
 	step = 0;
 	std::string loaded = "not reached";
+	// A game loading on its key is pressed again until the picture comes back: a key the game
+	// was not ready for is lost.
+	const std::string loadedFrom = "State loaded from '" + std::string(f.saveFile);
 	r = play(
 	    [&](const std::string &out, pid_t pid) {
-		    if (step == 0 && has(out, "State loaded from '" + std::string(f.saveFile))) {
+		    if (step == 0 && has(out, f.ownKeys ? "Loading room 1" : loadedFrom)) {
 			    ++step;
 			    if (!findWindow()) {
 				    kill(pid, SIGTERM);
 				    return;
 			    }
-			    loaded = seen("loaded", [&](const RGBPicture &p) { return showsSaved(p, saved); });
+			    loaded = seen(
+			        "loaded", [&](const RGBPicture &p) { return showsSaved(p, saved); },
+			        [&] {
+				        if (f.ownKeys)
+					        key("l");
+			        });
 			    key("alt+x");
 		    }
 	    },
-	    {"-x", "1"});
-	EXPECT_EQ(step, 1) << "-x 1 loads the slot\n" << r.out;
+	    f.ownKeys ? std::vector<std::string>{} : std::vector<std::string>{"-x", "1"});
+	EXPECT_EQ(step, 1) << r.out;
+	EXPECT_TRUE(has(r.out, loadedFrom)) << (f.ownKeys ? "L loads the file\n" : "-x 1 loads the slot\n") << r.out;
 	EXPECT_EQ(loaded, "") << "the saved picture comes back";
 	EXPECT_EQ(r.status, 0) << r.out;
 }

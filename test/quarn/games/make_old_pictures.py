@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Draws the pictures of v1_pictures.txt, v2_pictures.txt, v2_play.txt and v0_play.txt as PGM files whose grey values are
+"""Draws the pictures of v1_pictures.txt, v2_pictures.txt, v0_play.txt, v1_play.txt and v2_play.txt as PGM files whose grey values are
 colour numbers. Both rooms hold a sky, a wall of bricks and a floor of stripes, a pillar in the
 mask at x 200 to 231 from row 60, and a 16 x 16 chest whose mask covers its rows from 12 on.
 Version 1 draws pixels two wide, and each 8 x 8 cell takes at most one colour besides 0, 1 and 6."""
@@ -62,6 +62,16 @@ def v0_hut(x, y):
     return 5 if (x // 8 + y // 8) % 2 else 11  # a green and grey chequered floor
 
 
+def v1_hut(x, y):
+    if y < 24:
+        return 3 if (x // 16 + y // 8) % 2 else 6  # a roof of tiles
+    if y < 96:
+        if 16 <= x < 48 and y >= 40:
+            return 0  # the doorway on the left
+        return 2 if (x // 8) % 4 else 0  # planks
+    return 5 if (x // 8 + y // 4) % 2 else 1  # a chequered floor
+
+
 def pillar(x, y):
     return 1 if 200 <= x < 232 and y >= 60 else 0
 
@@ -76,7 +86,8 @@ for folder, rows, room, chest, wide in (("v1_pictures", 136, v1_room, v1_chest, 
     pgm(folder + "/room_mask.pgm", 320, rows, pillar, wide)
     pgm(folder + "/chest.pgm", 16, 16, chest, wide)
     pgm(folder + "/chest_mask.pgm", 16, 16, lid, wide)
-# v2_play's second room, the hut (its first room is v2_pictures' room).
+# The play games' second rooms, the huts (their first rooms are v1_pictures' and v2_pictures').
 pgm("v2_play/hut.pgm", 320, 128, v2_hut, False)
 # v0_play's second room: the hut of character cells (its first room is v1_pictures' room).
 pgm("v0_play/hut.pgm", 320, 136, v0_hut, True)
+pgm("v1_play/hut.pgm", 320, 136, v1_hut, True)

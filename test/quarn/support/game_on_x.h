@@ -112,6 +112,21 @@ protected:
 		return StartupTest::runInChildWatched(start, watch);
 	}
 
+	// Adds the game folder with --add to the test's configuration, as a user does; the program's
+	// output.
+	StartupTest::ChildResult addGame() {
+		const std::string root = _root, game = _game;
+		return StartupTest::runInChild([root, game]() {
+			StartupTest::execProgram("/usr/bin/timeout",
+			                         {"timeout", "--kill-after=10", "60", VANTREL_PROGRAM,
+			                          "--config=" + root + "/vantrel.ini", "--add", "--path=" + game},
+			                         {"HOME=" + root + "/home", "XDG_CONFIG_HOME=" + root + "/config",
+			                          "XDG_DATA_HOME=" + root + "/data", "XDG_CACHE_HOME=" + root + "/cache",
+			                          "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin",
+			                          "ASAN_OPTIONS=detect_leaks=0"});
+		});
+	}
+
 	bool findWindow(int seconds = 30) {
 		const std::string found =
 		    _x->findWindow("--class " + _windowClass, std::chrono::steady_clock::now() + std::chrono::seconds(seconds));

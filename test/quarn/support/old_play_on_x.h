@@ -30,11 +30,12 @@ protected:
 	// The game written from the example `description`, its target `target`, with the goldens
 	// `names` of test/fixtures/quarn/`folder`; the room area's first row and height on the screen.
 	void writePlayable(const std::string &description, const std::string &folder,
-	                   const std::vector<const char *> &names, int roomTop, int roomHeight) {
+	                   const std::vector<const char *> &names, int roomTop, int roomHeight,
+	                   const char *target = "maniac") {
 		if (!TestSupport::requireTool("python3"))
 			GTEST_SKIP() << "python3 not installed";
 		writeGame(exampleDescription(description));
-		_target = "maniac";
+		_target = target;
 		_roomTop = roomTop;
 		_roomHeight = roomHeight;
 		// The program's own saving message and quit key, whatever the default of the games' own
@@ -75,15 +76,25 @@ protected:
 		return std::string(golden) + ": " +
 		       (big(got) ? firstDifference(roomArea(got), want, kWindowChannelTolerance) : "no picture");
 	}
+	// A click on game pixel (x, y) itself: the window's pixel at its top left, which maps back to
+	// it however the window's pixels are rounded to the game's.
+	void clickExactly(int x, int y) {
+		xdo("mousemove --window " + _window + " " + std::to_string(x * kFactor) + " " + std::to_string(y * kFactor) +
+		    " click 1");
+	}
 	// The room of the boot is the golden "boot"; a click on the floor at (x, y) of the room area
-	// then walks the kid there, the golden "walked". "" then, else what failed.
-	std::string bootsAndWalksTo(int x, int y) {
+	// then walks the kid there, the golden "walked". "" then, else what failed. With `exactly`
+	// the click is on that game pixel itself, for a room whose actors stand on any pixel.
+	std::string bootsAndWalksTo(int x, int y, bool exactly = false) {
 		pointerAway();
 		std::string last = roomBecomes("boot");
 		if (!last.empty())
 			return "the boot: " + last;
 		last = roomBecomes("walked", [&] {
-			clickGame(x, _roomTop + y);
+			if (exactly)
+				clickExactly(x, _roomTop + y);
+			else
+				clickGame(x, _roomTop + y);
 			pointerAway();
 		});
 		return last.empty() ? "" : "a click on the floor: " + last;

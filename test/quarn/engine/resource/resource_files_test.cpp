@@ -499,6 +499,24 @@ TEST(QuarnIndexFile, HE70RoomsTakeTheirImagesFromTheirDirectory) {
 	EXPECT_EQ(drawn[0], drawn[1]);
 }
 
+// Each HE 70 room loads from its own place in the disk file: the room directory names the
+// room whose offset (from the index's room-offset block) it counts from, and the second room
+// of he70_play is its own, the hut with its door, not the beach again.
+TEST(QuarnIndexFile, HE70RoomsLoadFromTheirOwnOffsets) {
+	WrittenGame game(QuarnTest::readGameText("he70_play.txt"), QUARN_TESTGAME_GAMES_DIR);
+	ASSERT_TRUE(game.ok()) << game.error();
+	Harness h;
+	QuarnEngine &vm = h.createEngine(game.record());
+	ASSERT_EQ(vm.init().getCode(), Common::kNoError);
+	const struct { int room, width, object; } rooms[] = {{2, 320, 201}, {1, 640, 100}, {2, 320, 201}};
+	for (const auto &r : rooms) {
+		SCOPED_TRACE(r.room);
+		vm.startScene(r.room, nullptr, 0);
+		EXPECT_EQ(vm._roomWidth, r.width);
+		EXPECT_GT(vm.getObjectIndex(r.object), 0);
+	}
+}
+
 // Damaged HE 70 directories stop with the index's own messages.
 TEST(QuarnIndexFile, DamagedHE70DirectoriesStopWithTheirMessages) {
 	const std::string he70 = QuarnTest::readGameText("he70_room.txt");
