@@ -238,6 +238,7 @@ private:
 
 	// ---- Small headers: version 3 with 256 colours, version 4 ----
 
+	bool roomColumnsFitTheScreen(const Room &r);
 	bool smallObjectImage(const Room &r, const Object &o, Bytes &out);
 	bool writeSmallObjectCode(Emitter &e, const Object &o);
 

@@ -4,6 +4,7 @@
 #include "strips.h"
 
 #include <iterator>
+#include <regex>
 
 namespace testgame {
 
@@ -22,6 +23,45 @@ Bytes Writer::blankSmallImage(int width, int height) {
 	set32(b, 0, (uint32_t)b.size());
 	put16(b, 0);
 	return b;
+}
+
+// Whether a script line of the game sets the rows of the room area (roomOps sub-opcode 3).
+static bool setsRoomArea(const Payload &p) {
+	static const std::regex kSetScreen(R"(\broomOps\b[^\n;#]*\bsub:3\b)");
+	return p.isAsm && std::regex_search(p.source, kSetScreen);
+}
+
+static bool gameSetsRoomArea(const Game &g) {
+	for (const Resource &res : g.resources)
+		if (res.kind == kResScript && setsRoomArea(res.data))
+			return true;
+	for (const Room &r : g.rooms) {
+		if (setsRoomArea(r.entry) || setsRoomArea(r.exit))
+			return true;
+		for (const LocalScript &l : r.locals)
+			if (setsRoomArea(l.code))
+				return true;
+	}
+	return false;
+}
+
+// Version 3 decodes the room's strips over the room area's rows (16 to 143 unless a script sets
+// them), not over the room's height: a codec that runs by columns starts each column of a taller
+// picture where the engine does not look for it, and the room is drawn as garbage. The codecs
+// that run by rows only leave the rows below the area unread.
+bool Writer::roomColumnsFitTheScreen(const Room &r) {
+	constexpr int kRoomAreaRows = 128;
+	if (_info.version != 3 || sixteenColourRooms() || r.height <= kRoomAreaRows || gameSetsRoomArea(_g))
+		return true;
+	for (int codec : r.picture.codecs)
+		if (codecInfo(codec).known && codecInfo(codec).order == kColumnOrder)
+			return fail(r.picture.line, "codec " + std::to_string(codec) +
+			                                " runs by columns, and version 3 reads them over the room area's " +
+			                                std::to_string(kRoomAreaRows) + " rows, not the room's " +
+			                                std::to_string(r.height) +
+			                                " (no script sets the area with roomOps sub:3): give a room that "
+			                                "tall codecs that run by rows (24-28, 64-68, 104-108)");
+	return true;
 }
 
 // An object's image in a small-header room: one picture, whatever its state, in the room image's
@@ -129,6 +169,8 @@ bool Writer::writeSmallRoom(Emitter &e, const Room &r) {
 			e.block("ZP", blocks.masks);
 		e.block("BM", blocks.image);
 	} else if (r.picture.present) {
+		if (!roomColumnsFitTheScreen(r))
+			return false;
 		Bytes image;
 		if (sixteenColourRooms()
 		        ? !buildSixteenColourImage(_g, r.picture, smallPaletteEntries(r), r.width, r.height, image, _diag)

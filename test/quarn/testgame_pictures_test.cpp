@@ -1005,6 +1005,12 @@ TEST(TestGameDescription, RefusesPicturesItCannotEncode) {
 	for (int i = 0; i < 129; ++i)
 		tall += "01234567\n";
 	tall += "}\nroom 1 width=8 height=129\n  image picture=t\nend\n";
+	// A version-3 room of 129 rows (picture on line 2, image on line 134): the screen reads 128.
+	std::string tall3 = "game version=3 features=v3_256colors\npicture t rows{\n";
+	for (int i = 0; i < 129; ++i)
+		tall3 += "00000000\n";
+	tall3 += "}\nroom 1 width=8 height=129\n  image picture=t codecs=";
+	const std::string splitScript = "script 1 asm{ roomOps W:16, W:160, sub:3; stopObjectCode }\n";
 	const struct {
 		std::string text;
 		int line;
@@ -1042,6 +1048,9 @@ TEST(TestGameDescription, RefusesPicturesItCannotEncode) {
 	    {v2 + "  image picture=q zplanes=q,q\nend\n", 13, "one mask"},
 	    {v2 + " object 3 width=8 height=8\n  state 2 picture=o\nend\n", 13, "one picture: state 1"},
 	    {tall, 134, "1 to 128 rows high"},
+	    {tall3 + "24,14\nend\n", 134, "codec 14 runs by columns, and version 3 reads them over the room area's 128"},
+	    {tall3 + "24,64,104\nend\n", 0, ""},
+	    {tall3 + "24,14\nend\n" + splitScript, 0, ""},
 	    {v1 + "  image picture=ok\nend\n", 0, ""},
 	    {v1 + "  image picture=odd\nend\n", 27, "differ: version-1 pixels are two wide"},
 	    {v1 + "  image picture=eight\nend\n", 27, "below 8"},

@@ -394,4 +394,27 @@ TEST(QuarnRoomPicture, ASixteenColourVersion4RoomIsDrawnAsTheRendererDrawsIt) {
 	expectTheEngineDrawsAsTheRenderer(sixteenColourGame(), 16, {160, 176});
 }
 
+// Version 3 decodes a room's strips over the room area's rows: once the game's script makes the
+// area as tall as the room, the strips that run by columns show what those that run by rows show.
+TEST(QuarnRoomPicture, AVersion3RoomRunByColumnsFillsTheAreaItsScriptSets) {
+	std::string description = exampleDescription("v3_256colors.txt");
+	description.replace(description.find("loadRoom 2"), 10, "roomOps W:16, W:160, sub:3; loadRoom 2");
+	auto screenWith = [&](const std::string &codecs, RGBPicture &screen) {
+		std::string d = description;
+		d.replace(d.find("codecs=24,64,104"), 16, "codecs=" + codecs);
+		WrittenGame game(d, QUARN_TESTGAME_GAMES_DIR);
+		ASSERT_TRUE(game.ok()) << game.error();
+		Harness h;
+		Quarn::QuarnEngine &vm = h.createEngine(game.record());
+		ASSERT_EQ(h.runGame(3).getCode(), Common::kNoError);
+		ASSERT_EQ(vm._currentRoom, 2);
+		ASSERT_EQ(vm._virtscr[Quarn::kRoomScreen].h, 144);
+		screen = h.screenPicture();
+	};
+	RGBPicture byRows, byColumns;
+	screenWith("24", byRows);
+	screenWith("14,34", byColumns);
+	EXPECT_EQ(firstDifference(byColumns, byRows), "");
+}
+
 } // namespace
