@@ -60,11 +60,14 @@ protected:
 			_bandWithoutLine.rgb[i] = lookedAt.rgb[i % 3];
 	}
 
-	StartupTest::ChildResult play(const std::function<void(const std::string &, pid_t)> &watch,
-	                              const std::vector<std::string> &options = {}) {
+	// The Amiga release as a user starts it, with the script trace the test follows.
+	static std::vector<std::string> amiga(const std::vector<std::string> &options = {}) {
 		std::vector<std::string> all = {"--debugflags=SCRIPTS", "--platform=amiga"};
 		all.insert(all.end(), options.begin(), options.end());
-		return GameOnX::play(watch, all);
+		return all;
+	}
+	StartupTest::ChildResult play(const std::function<void(const std::string &, pid_t)> &watch) {
+		return GameOnX::play(watch, amiga());
 	}
 	void clickGamePixel(int x, int y) {
 		xdo("mousemove --window " + _window + " " + std::to_string(x * kFactor + 1) + " " +
@@ -167,24 +170,15 @@ TEST_F(QuarnAmigaPlayOnX, TheRoomVerbsLineSongSaveAndLoadPlayAsTheGoldens) {
 	    << "the song is heard: " << left.size() << " samples";
 
 	// Started with the slot, the program loads it in place of the boot.
-	_audioFile.clear();
-	step = 0;
-	std::string loaded = "not reached";
-	r = play(
-	    [&](const std::string &out, pid_t pid) {
-		    if (step == 0 && has(out, "State loaded from 'monkey2.s01'")) {
-			    ++step;
-			    if (!findWindow()) {
-				    kill(pid, SIGTERM);
-				    return;
-			    }
-			    loaded = shows(pickedUp, 16, got);
-			    kill(pid, SIGTERM);
-		    }
+	const std::string loaded = startedUntil(
+	    "State loaded from 'monkey2.s01'", amiga({"-x", "1"}),
+	    [&](pid_t pid) {
+		    const std::string back = shows(pickedUp, 16, got);
+		    kill(pid, SIGTERM);
+		    return back;
 	    },
-	    {"-x", "1"});
-	EXPECT_EQ(step, 1) << "-x 1 loads the slot\n" << r.out;
-	EXPECT_EQ(loaded, "") << "the loaded game shows the room without the shell";
+	    r);
+	EXPECT_EQ(loaded, "") << "-x 1 loads the slot and shows the room without the shell\n" << r.out;
 }
 
 } // namespace

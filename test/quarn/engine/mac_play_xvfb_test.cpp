@@ -176,26 +176,17 @@ TEST_F(QuarnMacPlayOnX, WalksTalksTakesPlaysSavesLoadsAndQuits) {
 	EXPECT_EQ(silentThenHeard(beforeSong), "") << "the score starts once the shell is picked up";
 
 	// The second run loads slot 1 as it starts: the room without the shell, the ego where it stood.
-	_audioFile.clear();
-	step = 0;
-	std::string loaded = "not reached";
 	asked = "not reached";
-	r = play(
-	    [&](const std::string &out, pid_t pid) {
-		    if (step == 0 && has(out, "State loaded from 'monkey-mac.s01'")) {
-			    ++step;
-			    if (!findWindow()) {
-				    kill(pid, SIGTERM);
-				    return;
-			    }
-			    _scale = scale();
-			    loaded = seen("loaded", [&](const RGBPicture &p) { return shows(p, _pickedUp, kScreen); });
-			    asked = answerTheQuestion();
-		    }
+	const std::string loaded = startedUntil(
+	    "State loaded from 'monkey-mac.s01'", {"-x", "1"},
+	    [&](pid_t) {
+		    _scale = scale();
+		    const std::string back = seen("loaded", [&](const RGBPicture &p) { return shows(p, _pickedUp, kScreen); });
+		    asked = answerTheQuestion();
+		    return back;
 	    },
-	    {"-x", "1"});
-	EXPECT_EQ(step, 1) << "-x 1 loads the slot\n" << r.out;
-	EXPECT_EQ(loaded, "") << "the saved picture comes back";
+	    r);
+	EXPECT_EQ(loaded, "") << "-x 1 loads the slot and the saved picture comes back\n" << r.out;
 	EXPECT_EQ(asked, "");
 	EXPECT_EQ(r.status, 0) << r.out;
 }

@@ -195,31 +195,23 @@ TEST_P(PlayThroughOnX, WalksTalksTakesPlaysSavesAndLoads) {
 	EXPECT_EQ(silentThenHeard(beforeSong), "") << "the song starts once the shell is picked up";
 
 	// The second run loads slot 1 as it starts, or the game loads its file on its key.
-	_audioFile.clear();
-	step = 0;
-	std::string loaded = "not reached";
 	// A game loading on its key is pressed again until the picture comes back: a key the game
 	// was not ready for is lost.
 	const std::string loadedFrom = "State loaded from '" + std::string(f.saveFile);
-	r = play(
-	    [&](const std::string &out, pid_t pid) {
-		    if (step == 0 && has(out, f.ownKeys ? "Loading room 1" : loadedFrom)) {
-			    ++step;
-			    if (!findWindow()) {
-				    kill(pid, SIGTERM);
-				    return;
-			    }
-			    loaded = seen(
-			        "loaded", [&](const RGBPicture &p) { return showsSaved(p, saved); },
-			        [&] {
-				        if (f.ownKeys)
-					        key("l");
-			        });
-			    key("alt+x");
-		    }
+	const std::string loaded = startedUntil(
+	    f.ownKeys ? "Loading room 1" : loadedFrom,
+	    f.ownKeys ? std::vector<std::string>{} : std::vector<std::string>{"-x", "1"},
+	    [&](pid_t) {
+		    const std::string back = seen(
+		        "loaded", [&](const RGBPicture &p) { return showsSaved(p, saved); },
+		        [&] {
+			        if (f.ownKeys)
+				        key("l");
+		        });
+		    key("alt+x");
+		    return back;
 	    },
-	    f.ownKeys ? std::vector<std::string>{} : std::vector<std::string>{"-x", "1"});
-	EXPECT_EQ(step, 1) << r.out;
+	    r);
 	EXPECT_TRUE(has(r.out, loadedFrom)) << (f.ownKeys ? "L loads the file\n" : "-x 1 loads the slot\n") << r.out;
 	EXPECT_EQ(loaded, "") << "the saved picture comes back";
 	EXPECT_EQ(r.status, 0) << r.out;

@@ -112,6 +112,31 @@ protected:
 		return StartupTest::runInChildWatched(start, watch);
 	}
 
+	// A start with `options` (`-x 1` for a save slot) with its sound to the dummy driver: once
+	// the output holds `mark`, the window is found and `whenThere` runs, which ends the program;
+	// its "" or what failed is returned, "not reached" when the mark never came. The program's end
+	// in `r`.
+	std::string startedUntil(const std::string &mark, const std::vector<std::string> &options,
+	                         const std::function<std::string(pid_t)> &whenThere, StartupTest::ChildResult &r) {
+		_audioFile.clear();
+		std::string result = "not reached";
+		bool reached = false;
+		r = play(
+		    [&](const std::string &out, pid_t pid) {
+			    if (reached || !has(out, mark))
+				    return;
+			    reached = true;
+			    if (!findWindow()) {
+				    result = "no window";
+				    kill(pid, SIGTERM);
+				    return;
+			    }
+			    result = whenThere(pid);
+		    },
+		    options);
+		return result;
+	}
+
 	// Adds the game folder with --add to the test's configuration, as a user does; the program's
 	// output.
 	StartupTest::ChildResult addGame() {

@@ -175,32 +175,24 @@ protected:
 	// Started with `-x 1`: the room area of slot 1 is the golden, and Alt+X ends the program
 	// with 0.
 	void loadsSlotOneAs(const char *golden) {
-		_audioFile.clear();
-		std::string failure = "not reached";
-		bool started = false;
-		const StartupTest::ChildResult r = play(
-		    [&](const std::string &out, pid_t pid) {
-			    if (started || !has(out, "State loaded from '" + _target + ".s01'"))
-				    return;
-			    started = true;
-			    if (!findWindow()) {
-				    kill(-pid, SIGKILL);
-				    return;
-			    }
+		StartupTest::ChildResult r;
+		const std::string failure = startedUntil(
+		    "State loaded from '" + _target + ".s01'", {"-x", "1"},
+		    [&](pid_t pid) {
 			    pointerAway();
-			    failure = roomBecomes(golden);
-			    if (failure.empty())
+			    const std::string back = roomBecomes(golden);
+			    if (back.empty())
 				    key("alt+x");
 			    else
 				    kill(-pid, SIGKILL);
+			    return back;
 		    },
-		    {"-x", "1"});
+		    r);
 		ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
 		EXPECT_EQ(failure, "") << "the load of slot 1\n" << r.out;
 		EXPECT_EQ(r.status, 0) << r.out;
 		EXPECT_FALSE(has(r.out, "Sanitizer")) << r.out;
 	}
-
 	int _roomTop = 16, _roomHeight = 128;
 	std::map<std::string, RGBPicture> _goldens;
 };
