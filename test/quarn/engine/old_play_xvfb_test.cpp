@@ -62,6 +62,7 @@ TEST_P(QuarnOldPlayOnX, WalksReadsTakesSavesLeavesTheRoomAndLoads) {
 		    if (!last.empty())
 			    return last;
 		    // Read the chest: its line shows in the band above the room, then goes.
+		    silentUntilNow();
 		    last = lineShowsAndGoes([&] { verbThen(kRead, kChestX, kChestY); });
 		    if (!last.empty())
 			    return "Read and the chest: " + last;

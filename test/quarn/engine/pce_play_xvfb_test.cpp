@@ -54,6 +54,7 @@ TEST_F(QuarnPCEPlayOnX, WalksLooksOpensSavesLeavesTheRoomAndLoads) {
 		    last = lineShowsAndGoes([&] { verbThen(kLook, kSignX, kSignY); });
 		    if (!last.empty())
 			    return "Look and the sign: " + last;
+		    silentUntilNow();
 		    last = roomBecomes("opened", [&] { verbThen(kOpen, kSignX, kSignY); });
 		    return last.empty() ? "" : "Open and the sign: " + last;
 	    },

@@ -69,6 +69,7 @@ TEST_P(QuarnV0PlayOnX, WalksReadsTakesSavesLeavesTheRoomAndLoads) {
 		    if (!last.empty())
 			    return last;
 		    // Read the chest: the kid walks to it, and its line shows above the room, then goes.
+		    silentUntilNow();
 		    last = lineShowsAndGoes([&] { verbThenObject(kReadX, kReadY, kChestX, kChestY); });
 		    if (!last.empty())
 			    return "Read and the chest: " + last;

@@ -15,7 +15,6 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -110,16 +109,8 @@ protected:
 		return "";
 	}
 
-	// Whether the raw 16-bit samples SDL's disk driver wrote hold any sound.
-	static bool heard(const std::string &file) {
-		std::ifstream in(file, std::ios::binary);
-		const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-		for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-			if (bytes[i] != 0 || bytes[i + 1] != 0)
-				return true;
-		return false;
-	}
-
+	// The sound is to start from now on: the disk driver's output so far must be silence.
+	void silentUntilNow() { _beforeSound = audioBytes(); }
 	// The game played with the sound to the disk driver: once room 1 is loaded, beforeSave ("" or
 	// what failed); then Alt+1 until the game is saved in slot 1; then afterSave; then Alt+X. The
 	// result of both, "" when both passed, in failure; and the program's end, with the sound heard.
@@ -167,7 +158,8 @@ protected:
 		ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
 		ASSERT_EQ(failure, "") << r.out;
 		EXPECT_EQ(r.status, 0) << "Alt+X ends the program\n" << r.out;
-		EXPECT_TRUE(heard(_audioFile)) << "the game's sound reached the audio driver";
+		EXPECT_EQ(silentThenHeard(_beforeSound), "")
+		    << "the game's sound reached the audio driver, and only once started";
 		EXPECT_FALSE(has(r.out, "Sanitizer")) << r.out;
 		loadsSlotOneAs(saved);
 	}
@@ -194,6 +186,7 @@ protected:
 		EXPECT_FALSE(has(r.out, "Sanitizer")) << r.out;
 	}
 	int _roomTop = 16, _roomHeight = 128;
+	off_t _beforeSound = 0; // the disk driver's bytes before the sound's instruction
 	std::map<std::string, RGBPicture> _goldens;
 };
 
