@@ -1,29 +1,63 @@
 #!/usr/bin/env python3
 """Checks that the static libraries include one another one way only.
 
-The libraries stand in one order, each knowing only those before it. A file belongs to the
-library of its folder, or to the library that claims it by name in CMakeLists.txt
-(vantrel_area(NAME FILES ...)); the program's entry (VANTREL_ENTRY there) stands above them
-all. An include of a file of a later library is a back edge.
+The libraries stand in one order, each knowing only those before it: the order of their
+vantrel_area() calls in CMakeLists.txt, the one place a library is named. Each call's DEPS must
+name only libraries before it. A file belongs to the library of its folder, or to the library
+that claims it by name there (vantrel_area(NAME FILES ...)); the program's entry (VANTREL_ENTRY
+there) stands above them all. An include of a file of a later library is a back edge.
 The back edges the tree still has are listed below, to be taken out as they go; any other
-fails. `--self-test` checks the rule on a small table of edges. Exits 1 and names each fault.
+fails. `--self-test` checks the rule on a small table of edges and the reading of a small
+list of libraries. Exits 1 and names each fault.
 """
 import os
 import re
 import sys
 
 top = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
-ORDER = ('common', 'math', 'graphics', 'image', 'audio', 'keymapper', 'framework', 'macgui', 'gui',
-         'engines', 'backends', 'base')
+
+
+def read_areas(text):
+    """The libraries of the vantrel_area() calls in TEXT, in their order: (name, folder or None
+    for a library of named files, the libraries it depends on)."""
+    areas = []
+    for m in re.finditer(r'^\s*vantrel_area\(([^)]*)\)', text, re.M):
+        words = m.group(1).split()
+        name, rest = words[0], words[1:]
+        folder = name
+        if rest[:1] == ['DIR']:
+            folder, rest = rest[1], rest[2:]
+        if rest[:1] == ['FILES']:
+            folder, rest = None, rest[rest.index('DEPS') + 1:] if 'DEPS' in rest else []
+        areas.append((name, folder, rest))
+    return areas
+
+
+def order_faults(areas):
+    """Each library's dependencies named before it, and no library named twice."""
+    faults, seen = [], []
+    for name, _, deps in areas:
+        if name in seen:
+            faults.append('library %s is named twice' % name)
+        for dep in deps:
+            if dep not in seen:
+                faults.append('library %s depends on %s, which does not stand before it' % (name, dep))
+        seen.append(name)
+    return faults
+
+
+with open(os.path.join(top, 'CMakeLists.txt'), encoding='utf-8') as f:
+    AREAS = read_areas(f.read())
+ORDER = tuple(name for name, _, _ in AREAS)
 # Folders that are libraries of their own inside another library's folder.
-NESTED = {'graphics/macgui': 'macgui'}
+NESTED = {folder: name for name, folder, _ in AREAS if folder and '/' in folder}
 # The back edges that remain: (file, included file).
 REMAINING = {
     # The system object deletes the audio CD manager its backend installed; the manager's class
     # names the mixer's sound types. Its destructor is virtual, so the core links nothing of audio.
     ('common/system.cpp', 'audio/audiocd.h'),
 }
-FOLDERS = ('common', 'math', 'graphics', 'image', 'audio', 'gui', 'engines', 'backends', 'base')
+FOLDERS = tuple(folder for _, folder, _ in AREAS if folder and '/' not in folder)
 include = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 
 
@@ -76,6 +110,15 @@ def self_test():
         ('gui/about.cpp', 'SDL.h', False),
     )
     faults = []
+    areas = read_areas('vantrel_area(common)\n# vantrel_area(comment)\n'
+                       'vantrel_area(keys FILES a/b a/c\n\tDEPS common)\n'
+                       'vantrel_area(mac DIR graphics/mac keys common)\n')
+    if areas != [('common', 'common', []), ('keys', None, ['common']), ('mac', 'graphics/mac', ['keys', 'common'])]:
+        faults.append('the list of libraries read as %r' % (areas,))
+    if order_faults(areas):
+        faults.append('a list in order refused: %r' % order_faults(areas))
+    if order_faults([('a', 'a', ['b']), ('b', 'b', [])]) != ['library a depends on b, which does not stand before it']:
+        faults.append('a dependency on a later library allowed')
     for here, there, refused in table:
         got = back_edge(library_of(here, claims), library_of(there, claims))
         if got != refused:
@@ -86,7 +129,7 @@ def self_test():
 
 def check():
     claims = claimed_files()
-    faults = []
+    faults = order_faults(AREAS)
     seen = set()
     for folder in FOLDERS:
         for dirpath, _, names in os.walk(os.path.join(top, folder)):
