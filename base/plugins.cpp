@@ -1,6 +1,7 @@
 #include "base/plugins.h"
 
 #include "common/debug.h"
+#include "common/textconsole.h"
 #include "engines/metaengine.h"
 
 #include <cassert>
@@ -13,6 +14,12 @@ StaticPlugin::StaticPlugin(PluginObject *pluginobject, PluginType type) {
 }
 
 static PluginProviderMaker s_staticProviderMaker = nullptr;
+static bool s_noStaticPlugins = false;
+
+bool PluginManager::declareNoStaticPlugins(bool none) {
+	s_noStaticPlugins = none;
+	return true;
+}
 
 PluginProviderMaker PluginManager::setStaticProviderMaker(PluginProviderMaker maker) {
 	PluginProviderMaker previous = s_staticProviderMaker;
@@ -23,6 +30,10 @@ PluginProviderMaker PluginManager::setStaticProviderMaker(PluginProviderMaker ma
 PluginManager::PluginManager() {
 	if (s_staticProviderMaker)
 		addPluginProvider(s_staticProviderMaker());
+	else if (!s_noStaticPlugins)
+		error("Internal error: the plug-in registry was made and no table of the program's plug-ins is installed "
+		      "(link the start-up library, or declare a program without it with "
+		      "PluginManager::declareNoStaticPlugins)");
 }
 
 PluginManager::~PluginManager() {

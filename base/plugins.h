@@ -46,6 +46,10 @@ public:
 
 	// Installs the maker (null for none) and answers the one it replaces.
 	static PluginProviderMaker setStaticProviderMaker(PluginProviderMaker maker);
+	// Declares that the program has no table of its own plug-ins (false takes it back); answers
+	// true. A registry made with neither a maker nor this declaration stops with an internal
+	// error: a link that lost the table would otherwise find no engine and say nothing.
+	static bool declareNoStaticPlugins(bool none = true);
 
 	// Hooks of a manager that keeps only some engines in memory; this one loads all at start.
 	virtual void init() {}

@@ -1,6 +1,21 @@
 #include "engines/engine-dialogs.h"
 
+#include "common/textconsole.h"
+
 EngineDialogs *EngineDialogs::_installed = nullptr;
+bool EngineDialogs::_noneDeclared = false;
+
+EngineDialogs *EngineDialogs::installed() {
+	if (!_installed && !_noneDeclared)
+		error("Internal error: the engine asked for a dialog and no engine dialogs are installed (link the GUI, or "
+		      "declare a program without them with EngineDialogs::declareNone)");
+	return _installed;
+}
+
+bool EngineDialogs::declareNone(bool none) {
+	_noneDeclared = none;
+	return true;
+}
 
 EngineDialogs *EngineDialogs::install(EngineDialogs *dialogs) {
 	EngineDialogs *previous = _installed;

@@ -3,8 +3,10 @@
 
 // What the engine framework shows through the GUI, which stands above it: message boxes, the
 // main menu, the debugger's console and the engine options' widget. The GUI library installs
-// its dialogs before the program starts; without them a message is not shown, a question is
-// answered as cancelled (-1) and no menu, console or widget is made.
+// its dialogs before the program starts. A program without the GUI says so (declareNone): there
+// a message is not shown, a question is answered as cancelled (-1) and no menu, console or
+// widget is made. A program that did neither stops at its first dialog with an internal error,
+// so a link that lost the GUI's installer is not mistaken for a program without dialogs.
 
 #include "common/str-array.h"
 #include "common/str.h"
@@ -53,10 +55,14 @@ public:
 
 	// Null for none; answers the dialogs it replaces.
 	static EngineDialogs *install(EngineDialogs *dialogs);
-	static EngineDialogs *installed() { return _installed; }
+	// The installed dialogs; null in a program that declared it has none.
+	static EngineDialogs *installed();
+	// Declares that the program shows no engine dialogs (false takes it back); answers true.
+	static bool declareNone(bool none = true);
 
 private:
 	static EngineDialogs *_installed;
+	static bool _noneDeclared;
 };
 
 // The dialogs' speech while it lives.

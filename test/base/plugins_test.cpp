@@ -267,3 +267,24 @@ TEST_F(EngineManagerTest, ATargetWithoutEngineIdIsUpgradedByItsGameId) {
 }
 
 } // namespace
+
+// A program that lost the table of its plug-ins in its link stops when the registry is made,
+// rather than finding no engine and saying nothing.
+TEST(PluginTableLink, ARegistryWithNoTableNorDeclarationIsAnInternalError) {
+	EXPECT_DEATH(
+	    {
+		    PluginManager::setStaticProviderMaker(nullptr);
+		    PluginManager::declareNoStaticPlugins(false);
+		    PluginManager registry;
+	    },
+	    "Internal error: the plug-in registry was made and no table of the program's plug-ins is installed \\(link the "
+	    "start-up library, or declare a program without it with PluginManager::declareNoStaticPlugins\\)!");
+	EXPECT_EXIT(
+	    {
+		    PluginManager::setStaticProviderMaker(nullptr);
+		    PluginManager::declareNoStaticPlugins();
+		    PluginManager registry;
+		    exit(registry.getPlugins(PLUGIN_TYPE_ENGINE).empty() ? 0 : 1);
+	    },
+	    testing::ExitedWithCode(0), "");
+}

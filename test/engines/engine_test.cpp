@@ -4,6 +4,7 @@
 #include "base/commandLine.h"
 #include "common/config-manager.h"
 #include "common/events.h"
+#include "engines/engine-dialogs.h"
 #include "engines/engine.h"
 #include "engines/metaengine.h"
 #include "gui/debugger.h"
@@ -360,3 +361,24 @@ TEST(EngineMainMenu, TheMenuPausesLoadsTheChosenSaveAndReportsAFailure) {
 }
 
 } // namespace
+
+// A program that lost the GUI's installer in its link stops at its first dialog; one that
+// declared it has none goes on without them.
+TEST(EngineDialogsLink, ADialogWithNoneInstalledNorDeclaredIsAnInternalError) {
+	EXPECT_DEATH(
+	    {
+		    EngineDialogs::install(nullptr);
+		    EngineDialogs::declareNone(false);
+		    showEngineMessage(Common::U32String("Hello"));
+	    },
+	    "Internal error: the engine asked for a dialog and no engine dialogs are installed \\(link the GUI, or declare "
+	    "a "
+	    "program without them with EngineDialogs::declareNone\\)!");
+	EXPECT_EXIT(
+	    {
+		    EngineDialogs::install(nullptr);
+		    EngineDialogs::declareNone();
+		    exit(showEngineMessage(Common::U32String("Hello")) == -1 ? 0 : 1);
+	    },
+	    testing::ExitedWithCode(0), "");
+}
