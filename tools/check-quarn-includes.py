@@ -6,8 +6,9 @@ scripts over resources, pictures, actors and sound; saveload/ may reach everythi
 nothing but the engine object reaches into it. The engine and the graphics library know the
 framework, never a backend: of backends/ they may include only the keymapper, which is the
 framework's input mapping. A stage's operations header (its folder's *_ops.h) is a part of the
-engine object's class body: only quarn.h includes it, inside the class, and it includes
-nothing. Exits 1 and names each include that breaks it.
+engine object's class body: only quarn.h includes it, inside the class; it includes nothing
+and declares no type (what the parts share stands before the class, so their order means
+nothing), and its first line says so. Exits 1 and names each include that breaks it.
 """
 import os
 import re
@@ -37,8 +38,19 @@ any_include = re.compile(r'^\s*#\s*include\b', re.M)
 quarn_h = os.path.join(root, 'quarn.h')
 
 
+type_declaration = re.compile(r'^\s*(?:enum|struct|class|union|typedef|using)\b', re.M)
+BODY_PART_FIRST_LINE = "// A part of QuarnEngine's class body, included by engines/quarn/quarn.h inside the class."
+
+
 def check_body_parts(path, name, text):
     if name.endswith('_ops.h'):
+        if text.split('\n', 1)[0] != BODY_PART_FIRST_LINE:
+            faults.append('%s:1: a part of the engine object\'s body begins with the line %r' %
+                          (os.path.relpath(path, top), BODY_PART_FIRST_LINE))
+        for m in type_declaration.finditer(text):
+            line = text.count('\n', 0, m.start()) + 1
+            faults.append('%s:%d: a part of the engine object\'s body declares no type: declare it before the class' %
+                          (os.path.relpath(path, top), line))
         for m in any_include.finditer(text):
             line = text.count('\n', 0, m.start()) + 1
             faults.append('%s:%d: a part of the engine object\'s body includes nothing' % (os.path.relpath(path, top), line))

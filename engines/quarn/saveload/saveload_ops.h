@@ -1,9 +1,9 @@
+// A part of QuarnEngine's class body, included by engines/quarn/quarn.h inside the class.
 // The saves' operations of the engine object: the serialized state and its sections, the
 // save files and the queue of saves and loads.
 //
-// A part of the engine object's class body: quarn.h includes it inside QuarnEngine, so
-// the members keep their names and are defined as QuarnEngine's. It includes nothing:
-// what its declarations name, quarn.h includes before the class.
+// Its members are QuarnEngine's: it includes nothing and declares no type, so the order in which
+// quarn.h includes the parts means nothing; what they name stands before the class.
 #ifndef QUARN_ENGINE_CLASS_BODY
 #error "a part of QuarnEngine's class body: only engines/quarn/quarn.h includes it"
 #endif

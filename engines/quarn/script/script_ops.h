@@ -1,9 +1,9 @@
+// A part of QuarnEngine's class body, included by engines/quarn/quarn.h inside the class.
 // The script machine's operations of the engine object: starting, scheduling and stopping
 // scripts, the code reads, the variables, cutscenes and the script-side services.
 //
-// A part of the engine object's class body: quarn.h includes it inside QuarnEngine, so
-// the members keep their names and are defined as QuarnEngine's. It includes nothing:
-// what its declarations name, quarn.h includes before the class.
+// Its members are QuarnEngine's: it includes nothing and declares no type, so the order in which
+// quarn.h includes the parts means nothing; what they name stands before the class.
 #ifndef QUARN_ENGINE_CLASS_BODY
 #error "a part of QuarnEngine's class body: only engines/quarn/quarn.h includes it"
 #endif
@@ -87,9 +87,7 @@ int pop();
 int resourceStringLength(const byte *ptr, const byte *end = nullptr);
 void copyScriptString(byte *dst, int dstSize);
 // The text that follows the instruction, copied into _inlineText (printing and talking may
-// load resources under the code); len is its length before the terminator. The copy ends in
-// kInlineTextEnd zeros, so that an escape cut short by the end reads as ended, never past it.
-enum { kInlineTextEnd = 4 };
+// load resources under the code); len is its length before the terminator.
 const byte *inlineScriptText(int &len);
 // Past an inline text of len bytes that began at code offset at, the code maybe moved since.
 void stepOverInlineText(uint32 at, int len);

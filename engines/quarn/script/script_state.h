@@ -28,7 +28,9 @@ struct ScriptState {
 	byte *_bitVars = nullptr;
 	int _numBitVariables = 0;
 	// The inline text's copy (inlineScriptText): held by the engine, not by the instruction, so that a fatal error
-	// while printing leaves no copy behind.
+	// while printing leaves no copy behind. It ends in kInlineTextEnd zeros, so that an escape cut short by the end
+	// reads as ended, never past it.
+	enum { kInlineTextEnd = 4 };
 	Common::Array<byte> _inlineText;
 	// The global variables a read or a write reaches as a plain array access (rebuildDirectVars).
 	enum { kDirectVarRange = 0x1000, kDirectRead = 1, kDirectWrite = 2 };
