@@ -61,6 +61,19 @@ class Player_Towns;
 class QuarnMenuDialog;
 class ResourceManager;
 class QuarnEngine;
+
+// The text renderers and the costume loader and renderer pairs a game can get (renderer_setup.cpp).
+enum CharsetRendererKind {
+	kCharsetRendererClassic,
+	kCharsetRendererV3,
+	kCharsetRendererV2,
+	kCharsetRendererNES,
+	kCharsetRendererPCE,
+	kCharsetRendererTownsV3,
+	kCharsetRendererTownsClassic,
+	kCharsetRendererMac
+};
+enum CostumeKind { kCostumeClassic, kCostumePCEngine, kCostumeAkos, kCostumeNES, kCostumeV0 };
 class Sound;
 class TownsScreen;
 class TranslationBundle;
@@ -125,10 +138,13 @@ public:
 	// The renderers of the game's text and costumes, chosen once at start-up (renderer_setup.cpp).
 	void setupCharsetRenderer(const Common::Path &macFontFile);
 	void setupCostumeRenderer();
-	// The class names of the renderers the game gets; the text of the classic renderer is
-	// drawn verticalOffset pixels lower.
-	const char *charsetRendererName(bool hasMacFontFile, int &verticalOffset) const;
-	void costumeRendererNames(const char *&renderer, const char *&loader) const;
+	// The renderers the game gets; the text of the classic renderer is drawn verticalOffset
+	// pixels lower.
+	CharsetRendererKind charsetRendererKind(bool hasMacFontFile, int &verticalOffset) const;
+	CostumeKind costumeKind() const;
+	// Their class names, as the debugger and the log show them.
+	static const char *charsetRendererName(CharsetRendererKind kind);
+	static void costumeClassNames(CostumeKind kind, const char *&renderer, const char *&loader);
 
 	// Game identity.
 	GameSettings _game;

@@ -341,7 +341,7 @@ TEST(QuarnRenderers, TheCharsetRendererOfEachGame) {
 		record.language = r.language;
 		QuarnEngine &vm = h.createEngine(record);
 		int offset = 99;
-		EXPECT_STREQ(vm.charsetRendererName(r.macFont, offset), r.renderer);
+		EXPECT_STREQ(QuarnEngine::charsetRendererName(vm.charsetRendererKind(r.macFont, offset)), r.renderer);
 		EXPECT_EQ(offset, r.offset);
 		// The Macintosh fonts come through the interface: without it the charsets draw.
 		vm.setupCharsetRenderer(r.macFont ? Common::Path("Indy") : Common::Path());
@@ -372,7 +372,7 @@ TEST(QuarnRenderers, TheCostumeRendererAndLoaderOfEachGame) {
 		Harness h;
 		QuarnEngine &vm = h.createEngine(Harness::record(r.version, r.heversion, r.platform));
 		const char *renderer = nullptr, *loader = nullptr;
-		vm.costumeRendererNames(renderer, loader);
+		QuarnEngine::costumeClassNames(vm.costumeKind(), renderer, loader);
 		EXPECT_STREQ(renderer, r.renderer);
 		EXPECT_STREQ(loader, r.loader);
 		vm.setupCostumeRenderer();
