@@ -11,6 +11,7 @@
 #include "engines/quarn/quarn_v2.h"
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/sound/sound.h"
+#include "game_folder.h"
 #include "mac_container.h"
 #include "mac_executable.h"
 #include "resource_game.h"
@@ -687,6 +688,36 @@ TEST(QuarnStartUp, MacintoshContainersStartFromTheirIndexMember) {
 	}
 }
 
+// The Steam copies read their index out of the executable and their rooms from the release's own
+// folder, which is found only through the game's path; from then on they are the DOS release.
+TEST(QuarnStartUp, SteamCopiesStartFromTheIndexInTheirExecutable) {
+	const struct {
+		const char *example;
+		Common::Platform platform;
+		const char *roomFile; // where the writer put room 2
+	} rows[] = {{"v3_steam.txt", Common::kPlatformWindows, "indy3/02.LFL"},
+	            {"v3_steam_mac.txt", Common::kPlatformMacintosh, "Contents/Resources/02.LFL"}};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.example);
+		WrittenGame game(QuarnTest::exampleDescription(row.example));
+		ASSERT_TRUE(game.ok()) << game.error();
+		ASSERT_TRUE(std::ifstream(game.dir() + "/" + row.roomFile).good());
+		Harness h;
+		Quarn::DetectorResult dr = game.record();
+		dr.game.id = Quarn::GID_INDY3;
+		dr.game.platform = row.platform;
+		ConfMan.set("path", game.dir().c_str(), Harness::kTarget);
+		QuarnEngine &vm = h.createEngine(dr);
+		Common::Error err;
+		EXPECT_EQ(fatalOf([&] { err = vm.init(); }), "");
+		EXPECT_EQ(err.getCode(), Common::kNoError) << err.getDesc().c_str();
+		EXPECT_EQ(vm._game.platform, Common::kPlatformDOS);
+		EXPECT_EQ(vm._numRooms, 3) << "the index came out of the executable";
+		EXPECT_EQ(fatalOf([&] { vm.runBootScript(); }), "");
+		EXPECT_EQ(vm._currentRoom, 2) << "the room came out of the release's folder";
+	}
+}
+
 TEST(QuarnStartUp, DamagedMacintoshContainersEndTheStartWithTheirName) {
 	WrittenGame game(kTentacleContainer);
 	ASSERT_TRUE(game.ok()) << game.error();
@@ -737,43 +768,40 @@ TEST(QuarnStartUp, DamagedMacintoshContainersEndTheStartWithTheirName) {
 	EXPECT_EQ(fatalOf([&] { vm.init(); }), notFound + "!\n");
 }
 
-TEST(QuarnStartUp, OtherPackagingsAreNotSupportedYet) {
+TEST(QuarnStartUp, PackagingsThatDoNotFitTheGameEndTheStart) {
+	const char kNoSteam[] = "Couldn't find index file description for Steam version";
 	const struct {
 		Quarn::FileNameMethod method;
 		Common::Platform platform;
 		byte id;
 		uint32 features;
-		const char *text; // of the returned error, or of the fatal one
-		bool fatal;
+		const char *text; // of the fatal error
+		const char *pattern = nullptr;
 	} rows[] = {
-	    {Quarn::kGenDiskNumberSteam, Common::kPlatformWindows, Quarn::GID_LOOM, 0, "Steam", false},
-	    {Quarn::kGenUnchanged, Common::kPlatformNES, Quarn::GID_ZAK, 0, "Only Maniac Mansion", true},
-	    {Quarn::kGenUnchanged, Common::kPlatformC64, Quarn::GID_LOOM, 0, "released for the C64", true},
-	    {Quarn::kGenUnchanged, Common::kPlatformApple2GS, Quarn::GID_ZAK, 0, "Apple II", true},
-	    {Quarn::kGenUnchanged, Common::kPlatformWindows, Quarn::GID_TENTACLE, 0x100000, "Couldn't open container file",
-	     true},
+	    // Loom's Steam executables are known by Loom's own pattern only, and on their platforms.
+	    {Quarn::kGenRoomNumberSteam, Common::kPlatformWindows, Quarn::GID_LOOM, 0, kNoSteam, "%02d.LFL"},
+	    {Quarn::kGenRoomNumberSteam, Common::kPlatformDOS, Quarn::GID_LOOM, 0, kNoSteam, "%03d.LFL"},
+	    {Quarn::kGenDiskNumberSteam, Common::kPlatformMacintosh, Quarn::GID_LOOM, 0, kNoSteam, "loom.%03d"},
+	    {Quarn::kGenUnchanged, Common::kPlatformNES, Quarn::GID_ZAK, 0, "Only Maniac Mansion"},
+	    {Quarn::kGenUnchanged, Common::kPlatformC64, Quarn::GID_LOOM, 0, "released for the C64"},
+	    {Quarn::kGenUnchanged, Common::kPlatformApple2GS, Quarn::GID_ZAK, 0, "Apple II"},
+	    {Quarn::kGenUnchanged, Common::kPlatformWindows, Quarn::GID_TENTACLE, 0x100000, "Couldn't open container file"},
 	    {Quarn::kGenUnchanged, Common::kPlatformWindows, Quarn::GID_LOOM, 0x100000,
-	     "Unsupported Doublefine packed game", true},
+	     "Unsupported Doublefine packed game"},
 	    {Quarn::kGenUnchanged, Common::kPlatformAmiga, Quarn::GID_LOOM, 0,
-	     "kGenUnchanged used with unsupported platform", true},
+	     "kGenUnchanged used with unsupported platform"},
 	};
 	for (const auto &row : rows) {
-		SCOPED_TRACE(row.text);
+		SCOPED_TRACE(std::string(row.text) + (row.pattern ? std::string(" ") + row.pattern : ""));
 		Harness h;
 		Quarn::DetectorResult dr =
 		    Harness::record(row.platform == Common::kPlatformMacintosh ? 6 : 5, 0, row.platform, row.features, row.id);
 		dr.fp.genMethod = row.method;
+		if (row.pattern)
+			dr.fp.pattern = row.pattern;
 		QuarnEngine &vm = h.createEngine(dr);
-		Common::Error err;
-		const std::string fatal = fatalOf([&] { err = vm.run(); });
-		if (row.fatal) {
-			EXPECT_TRUE(contains(fatal, row.text)) << fatal;
-		} else {
-			EXPECT_EQ(fatal, "");
-			EXPECT_NE(err.getCode(), Common::kNoError);
-			EXPECT_TRUE(contains(err.getDesc().c_str(), row.text)) << err.getDesc().c_str();
-			EXPECT_TRUE(contains(err.getDesc().c_str(), "not supported yet"));
-		}
+		const std::string fatal = fatalOf([&] { vm.run(); });
+		EXPECT_TRUE(contains(fatal, row.text)) << fatal;
 	}
 }
 
