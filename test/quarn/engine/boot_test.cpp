@@ -4,6 +4,7 @@
 
 #include "common/config-manager.h"
 #include "common/endian.h"
+#include "common/searchman.h"
 #include "common/textconsole.h"
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/debugger.h"
@@ -688,23 +689,45 @@ TEST(QuarnStartUp, MacintoshContainersStartFromTheirIndexMember) {
 	}
 }
 
+// A two-room game of a Steam release whose boot script enters room 2.
+std::string steamGame(const std::string &game, const std::string &more = "") {
+	return "game " + game +
+	       "\nroom 1\n  entry asm{ stopObjectCode }\nend\nroom 2 disk=2\n  entry asm{ stopObjectCode }\nend\n"
+	       "script 1 asm{ loadRoom 2; stopObjectCode }\n" +
+	       more;
+}
+
 // The Steam copies read their index out of the executable and their rooms from the release's own
 // folder, which is found only through the game's path; from then on they are the DOS release.
+// The index is found by its name in any case ("000.lfl" is "000.LFL"), and read with the XOR of
+// its version.
 TEST(QuarnStartUp, SteamCopiesStartFromTheIndexInTheirExecutable) {
+	const std::string v4Charsets = "charset 1 zeros{16}\ncharset 3 zeros{16}\n";
 	const struct {
-		const char *example;
+		std::string name, description;
 		Common::Platform platform;
+		byte id;
 		const char *roomFile; // where the writer put room 2
-	} rows[] = {{"v3_steam.txt", Common::kPlatformWindows, "indy3/02.LFL"},
-	            {"v3_steam_mac.txt", Common::kPlatformMacintosh, "Contents/Resources/02.LFL"}};
+	} rows[] = {
+	    {"v3_steam.txt", QuarnTest::exampleDescription("v3_steam.txt"), Common::kPlatformWindows, Quarn::GID_INDY3,
+	     "indy3/02.LFL"},
+	    {"v3_steam_mac.txt", QuarnTest::exampleDescription("v3_steam_mac.txt"), Common::kPlatformMacintosh,
+	     Quarn::GID_INDY3, "Contents/Resources/02.LFL"},
+	    {"Loom on Windows",
+	     steamGame("id=loom gid=7 version=4 platform=windows pattern=%03d.LFL method=kGenRoomNumberSteam", v4Charsets),
+	     Common::kPlatformWindows, Quarn::GID_LOOM, "loom/disk02.lec"},
+	    {"Fate of Atlantis on the Macintosh",
+	     steamGame("id=atlantis gid=6 version=5 platform=mac pattern=atlantis.%03d method=kGenDiskNumberSteam"),
+	     Common::kPlatformMacintosh, Quarn::GID_ATLANTIS, "Contents/Resources/atlantis.002"},
+	};
 	for (const auto &row : rows) {
-		SCOPED_TRACE(row.example);
-		WrittenGame game(QuarnTest::exampleDescription(row.example));
+		SCOPED_TRACE(row.name);
+		WrittenGame game(row.description);
 		ASSERT_TRUE(game.ok()) << game.error();
 		ASSERT_TRUE(std::ifstream(game.dir() + "/" + row.roomFile).good());
 		Harness h;
 		Quarn::DetectorResult dr = game.record();
-		dr.game.id = Quarn::GID_INDY3;
+		dr.game.id = row.id;
 		dr.game.platform = row.platform;
 		ConfMan.set("path", game.dir().c_str(), Harness::kTarget);
 		QuarnEngine &vm = h.createEngine(dr);
@@ -715,6 +738,9 @@ TEST(QuarnStartUp, SteamCopiesStartFromTheIndexInTheirExecutable) {
 		EXPECT_EQ(vm._numRooms, 3) << "the index came out of the executable";
 		EXPECT_EQ(fatalOf([&] { vm.runBootScript(); }), "");
 		EXPECT_EQ(vm._currentRoom, 2) << "the room came out of the release's folder";
+		// The start put the folders on the search path by their names; the next game has its own.
+		for (const char *folder : {"indy3", "loom", "Contents", "MacOS", "Resources"})
+			SearchMan.remove(folder);
 	}
 }
 
