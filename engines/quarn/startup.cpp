@@ -154,10 +154,9 @@ void addBundleFolders() {
 } // namespace
 
 // The Steam releases read their index out of the executable and their other files from a folder
-// of their own; the data is the DOS release's. Without a description of this game's executable
-// the fatal text goes into fault, as for openMacContainer.
-static void openSteamIndex(QuarnEngine &vm, char (&fault)[256]) {
-	fault[0] = 0;
+// of their own; the data is the DOS release's. False when no executable of this game is known by
+// the platform and pattern.
+static bool openSteamIndex(QuarnEngine &vm) {
 	static const struct {
 		byte id;
 		const char *folder;
@@ -176,13 +175,12 @@ static void openSteamIndex(QuarnEngine &vm, char (&fault)[256]) {
 	for (const SteamIndexEntry *s = steamIndexTable; s->len && !entry; ++s)
 		if (s->platform == vm._game.platform && !Common::stricmp(s->pattern, pattern))
 			entry = s;
-	if (!entry || entry->id != vm._game.id) {
-		snprintf(fault, sizeof(fault), "Couldn't find index file description for Steam version");
-		return;
-	}
+	if (!entry || entry->id != vm._game.id)
+		return false;
 	delete vm._fileHandle;
 	vm._fileHandle = new QuarnSteamFile(&vm, *entry);
 	vm._game.platform = Common::kPlatformDOS;
+	return true;
 }
 
 // The floppy images of the Commodore 64 and Apple II releases hold the game's files; a damaged
@@ -349,13 +347,10 @@ Common::Error QuarnEngine::init() {
 
 	switch (_filenamePattern.genMethod) {
 		case kGenDiskNumberSteam:
-		case kGenRoomNumberSteam: {
-			char fault[256];
-			openSteamIndex(*this, fault);
-			if (fault[0])
-				error("%s", fault);
+		case kGenRoomNumberSteam:
+			if (!openSteamIndex(*this))
+				error("Couldn't find index file description for Steam version");
 			break;
-		}
 		case kGenUnchanged:
 			if (_game.features & 0x100000) {
 				char fault[256];
