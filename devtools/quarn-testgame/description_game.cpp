@@ -7,6 +7,7 @@
 #include "mac_application.h"
 #include "mac_container.h"
 #include "pak_container.h"
+#include "steam.h"
 #include "strips.h"
 #include "writer.h"
 #include <cctype>
@@ -118,6 +119,9 @@ bool Parser::gameLine(const Statement &st) {
 	if (g.pattern.empty())
 		g.pattern =
 		    g.heversion ? g.gameid : (g.version >= 5 ? g.gameid + ".%03d" : (g.version == 4 ? "%03d.LFL" : "%02d.LFL"));
+	if (isSteamMethod(g.method) && !steamExecutable(g))
+		return fail(st.line, "a Steam copy is written for gid 5 (%02d.LFL), 6 (atlantis.%03d) and 7 (%03d.LFL) on "
+		                     "platform windows or mac");
 	return true;
 }
 

@@ -3,6 +3,7 @@
 #include "akos.h"
 #include "disk_image.h"
 #include "nes_rom.h"
+#include "steam.h"
 
 #include <sys/stat.h>
 
@@ -31,6 +32,8 @@ bool Writer::run() {
 	if (_info.platform == "nes" && !packRom(_g, _out, _diag))
 		return false;
 	if (!damage())
+		return false;
+	if (isSteamMethod(_info.method) && !padSteamIndex())
 		return false;
 	if (_info.cdTracks && getsCDTracks(_info))
 		addRippedTrack();
@@ -485,9 +488,19 @@ bool saveOutput(const Output &out, const std::string &folder, Diag &diag) {
 	if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
 		return diag.fail(0, "cannot create the folder '" + folder + "'");
 	auto save = [&](const std::string &name, const Bytes &data) {
-		if (name.find('/') != std::string::npos || name == ".." || name == ".")
-			return diag.fail(0, "the file name '" + name + "' leaves the output folder");
-		std::string path = folder + "/" + name;
+		// A name may lead into folders of the game's own ("indy3/01.LFL"), never out of it.
+		std::string path = folder;
+		for (size_t at = 0;;) {
+			const size_t slash = name.find('/', at);
+			const std::string part = name.substr(at, slash == std::string::npos ? slash : slash - at);
+			if (part.empty() || part == "." || part == "..")
+				return diag.fail(0, "the file name '" + name + "' leaves the output folder");
+			path += "/" + part;
+			if (slash == std::string::npos)
+				break;
+			mkdir(path.c_str(), 0755);
+			at = slash + 1;
+		}
 		FILE *f = fopen(path.c_str(), "wb");
 		if (!f)
 			return diag.fail(0, "cannot write '" + path + "'");

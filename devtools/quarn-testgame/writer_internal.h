@@ -305,6 +305,10 @@ private:
 	static std::string roomFacts(const RoomFacts &f);
 
 	void finish();
+	// A Steam copy: the index filled out to its window in the executable (before XOR), then
+	// the executable made and the other files moved into their folder (after).
+	bool padSteamIndex();
+	void packSteamCopy();
 	// The ripped track of the CD releases, so that they start without the missing-tracks box.
 	static bool getsCDTracks(const GameInfo &info);
 	void addRippedTrack();

@@ -3,6 +3,7 @@
 #include "mac_application.h"
 #include "mac_container.h"
 #include "pak_container.h"
+#include "steam.h"
 
 namespace testgame {
 
@@ -72,6 +73,8 @@ void Writer::finish() {
 			_out.indexMd5 =
 			    md5Hex(std::vector<uint8_t>(f.data.begin(), f.data.begin() + std::min<size_t>(f.data.size(), 1048576)));
 	}
+	if (isSteamMethod(_info.method))
+		packSteamCopy();
 	if (macHasInstrumentsFile(_info)) {
 		// The About screen and the instruments are data files of their own, in the container if any.
 		OutFile about;
@@ -102,10 +105,19 @@ void Writer::finish() {
 	     ", \"platform\": " + json(_info.platform) + ", \"language\": " + json(_info.language) +
 	     ", \"features\": " + std::to_string(_info.features) + ", \"pattern\": " + json(_info.pattern) +
 	     (_info.container.empty() ? std::string() : ", \"container\": " + json(_info.container)) +
+
 	     ", \"method\": " + json(_info.method) + ", \"genMethod\": " + std::to_string(methodValue(_info.method)) +
 	     "},\n";
 	m += "  \"layout\": \"" + std::string(layouts[_out.layout]) + "\",\n";
 	m += "  \"index\": {\"file\": " + json(_out.indexFile) + ", \"md5\": \"" + _out.indexMd5 + "\"},\n";
+	if (isSteamMethod(_info.method)) {
+		// The index's place in the executable, and the XOR of its bytes there.
+		const SteamExecutable &s = *steamExecutable(_info);
+		const OutFile &index = _out.inner.back();
+		m += "  \"steam\": {\"executable\": " + json(s.executable) + ", \"start\": " + std::to_string(s.start) +
+		     ", \"length\": " + std::to_string(s.length) +
+		     ", \"xor\": " + std::to_string(index.xorApplied ? index.xorKey : 0) + "},\n";
+	}
 	if (!_out.romMd5.empty()) {
 		m += "  \"rom\": {\"md5\": \"" + _out.romMd5 + "\", \"resources\": [";
 		for (size_t i = 0; i < _out.romResources.size(); ++i) {

@@ -16,6 +16,7 @@
 #include "common/translation.h"
 #include "engines/quarn/debugger.h"
 #include "engines/quarn/detection/detection_internal.h"
+#include "engines/quarn/detection/detection_tables.h"
 #include "engines/quarn/dialogs/dialogs.h"
 #include "engines/quarn/gfx/gdi.h"
 #include "engines/quarn/he/quarn_he.h"
@@ -141,12 +142,46 @@ void tellMissingMacExecutable(QuarnEngine &vm) {
 		    title, _("The music and the Mac GUI").encode().c_str())));
 }
 
-Common::Error notSupportedYet(const char *what) {
-	return Common::Error(Common::kUnsupportedGameidError,
-	                     Common::String::format("The %s packaging of this game is not supported yet", what));
+// The application bundle's folders, where the Macintosh releases sold as bundles keep their files.
+void addBundleFolders() {
+	if (ConfMan.getPath(Settings::kPath).empty())
+		return;
+	const Common::FSNode gameDataDir(ConfMan.getPath(Settings::kPath));
+	for (const char *dir : {"Contents", "Contents/MacOS", "Contents/Resources", "Contents/Resources/video"})
+		SearchMan.addSubDirectoryMatching(gameDataDir, dir);
 }
 
 } // namespace
+
+// The Steam releases read their index out of the executable and their other files from a folder
+// of their own; the data is the DOS release's. False when no executable of this game is known by
+// the platform and pattern.
+static bool openSteamIndex(QuarnEngine &vm) {
+	static const struct {
+		byte id;
+		const char *folder;
+	} kWindowsFolders[] = {{GID_ATLANTIS, "atlantis"}, {GID_LOOM, "loom"}, {GID_INDY3, "indy3"}};
+	const char *folder = nullptr;
+	for (const auto &f : kWindowsFolders)
+		if (vm._game.platform == Common::kPlatformWindows && f.id == vm._game.id)
+			folder = f.folder;
+	if (!folder)
+		addBundleFolders();
+	else if (!ConfMan.getPath(Settings::kPath).empty())
+		SearchMan.addSubDirectoryMatching(Common::FSNode(ConfMan.getPath(Settings::kPath)), folder);
+
+	const char *pattern = vm._filenamePattern.pattern ? vm._filenamePattern.pattern : "";
+	const SteamIndexEntry *entry = nullptr;
+	for (const SteamIndexEntry *s = steamIndexTable; s->len && !entry; ++s)
+		if (s->platform == vm._game.platform && !Common::stricmp(s->pattern, pattern))
+			entry = s;
+	if (!entry || entry->id != vm._game.id)
+		return false;
+	delete vm._fileHandle;
+	vm._fileHandle = new QuarnSteamFile(&vm, *entry);
+	vm._game.platform = Common::kPlatformDOS;
+	return true;
+}
 
 // The floppy images of the Commodore 64 and Apple II releases hold the game's files; a damaged
 // pair ends the start with a message rather than part-way into the game.
@@ -219,11 +254,7 @@ static void openPAKContainer(QuarnEngine &vm, char (&fault)[256]) {
 		snprintf(fault, sizeof(fault), "Unsupported Doublefine packed game");
 		return;
 	}
-	if (!ConfMan.getPath(Settings::kPath).empty()) {
-		const Common::FSNode gameDataDir(ConfMan.getPath(Settings::kPath));
-		for (const char *dir : {"Contents", "Contents/MacOS", "Contents/Resources", "Contents/Resources/video"})
-			SearchMan.addSubDirectoryMatching(gameDataDir, dir);
-	}
+	addBundleFolders();
 	const Common::Path container(vm._filenamePattern.pattern ? vm._filenamePattern.pattern : "",
 	                             Common::Path::kNoSeparator);
 	{
@@ -317,7 +348,9 @@ Common::Error QuarnEngine::init() {
 	switch (_filenamePattern.genMethod) {
 		case kGenDiskNumberSteam:
 		case kGenRoomNumberSteam:
-			return notSupportedYet("Steam");
+			if (!openSteamIndex(*this))
+				error("Couldn't find index file description for Steam version");
+			break;
 		case kGenUnchanged:
 			if (_game.features & 0x100000) {
 				char fault[256];

@@ -157,7 +157,8 @@ TEST(QuarnTables, ChecksumTableHoldsTheKnownRowsSorted) {
 	EXPECT_THAT(md5s, ElementsAre("0354ee0d14cde1264ec762261c04c14a", "0541d37205344bf0992b57db8c1d1361",
 	                              "17f7296f63c78642724f057fd8e736a7", "2cb46375dd5cdfd023e2f07e0a21b530",
 	                              "2ccd8891ce4d3f1a334d21bff6a88ca2", "3a3e592b074f595489f7f11e150c398d",
-	                              "41b629a704dd9ecd09a62b719cf5cf94", "fb70a129635f91988e394738376bcb36"));
+	                              "41b629a704dd9ecd09a62b719cf5cf94", "74f5ef2c1d3c9b080281e50e741ad97c",
+	                              "e62d6c16f92175fc474b6acd5d3ac790", "fb70a129635f91988e394738376bcb36"));
 	const Quarn::MD5Entry *e = t.find("3a3e592b074f595489f7f11e150c398d");
 	ASSERT_NE(e, nullptr);
 	EXPECT_STREQ(e->gameid, "puttzoo");

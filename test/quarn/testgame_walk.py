@@ -528,6 +528,27 @@ ODD = [
 ]
 
 
+def verify_steam(name, folder, manifest):
+    """A Steam copy: the files where the manifest puts them, the executable's checksum, and the
+    index's blocks in the executable's window, which they fill."""
+    for f in manifest["files"]:
+        path = os.path.join(folder, f["name"])
+        if check(os.path.exists(path), f"{name}: {f['name']} missing"):
+            check(os.path.getsize(path) == f["size"], f"{name}: {f['name']} has the wrong size")
+    steam = manifest["steam"]
+    exe = open(os.path.join(folder, steam["executable"]), "rb").read()
+    check(hashlib.md5(exe[:1048576]).hexdigest() == manifest["index"]["md5"], f"{name}: executable MD5 differs")
+    start, length = steam["start"], steam["length"]
+    window = bytes(c ^ steam["xor"] for c in exe[start:start + length])
+    found = []
+    walk = walk_big if manifest["layout"] == "big" else walk_small
+    walk(window, 0, len(window), found, f"{name}/index")
+    index = manifest["index"]["file"]
+    listed = sorted((b["tag"], b["pos"], b["size"]) for b in manifest["blocks"] if b["file"] == index and b["tag"])
+    check(sorted(found) == listed, f"{name}/index: walked blocks {sorted(found)} differ from manifest {listed}")
+    check(max((pos + size for _, pos, size in found), default=0) == length, f"{name}/index: the window is not filled")
+
+
 def write_and_verify(writer, description, folder, name):
     r = subprocess.run([writer, description, folder], capture_output=True, text=True)
     if not check(r.returncode == 0, f"{name}: writer failed: {r.stderr.strip()}"):
@@ -550,6 +571,9 @@ def write_and_verify(writer, description, folder, name):
         check(hashlib.md5(data).hexdigest() == manifest["rom"]["md5"], f"{name}: the ROM's MD5 differs")
         for kind, number, offset, length in manifest["rom"]["resources"]:
             check(offset + length <= len(data), f"{name}: resource {number} of kind {kind} passes the ROM's end")
+        return
+    if "steam" in manifest:
+        verify_steam(name, folder, manifest)
         return
     try:
         verify(name, folder, manifest)

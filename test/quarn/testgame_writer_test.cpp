@@ -204,6 +204,15 @@ TEST(TestGameDescription, BadDescriptionsNameTheirLine) {
 	    {"game version=4\nroom 1\nend\nsound 1 speaker hex{ 01 00 18 00 00 00 00 00 00 00 00 00 00 00 00 00 19 00 "
 	     "00 }\n",
 	     4, "channel 7's offset 25 lies outside"},
+	    // A Steam copy goes into a release's executable: its game, platform and pattern name one, and
+	    // its index fits the window there with the filler block.
+	    {"game id=indy3 gid=5 version=3 features=v3_256colors method=kGenRoomNumberSteam\nroom 1\nend\n", 1,
+	     "a Steam copy is written for gid 5"},
+	    {"game id=loom gid=7 version=3 platform=windows pattern=%03d.LFL method=kGenRoomNumberSteam\nroom 1\nend\n", 1,
+	     "of versions 3 to 5"},
+	    {"game id=indy3 gid=5 version=3 platform=windows features=v3_256colors method=kGenRoomNumberSteam\n"
+	     "maxs globalobjects=2000\nroom 1\nend\n",
+	     1, "holds 6295 with its filler"},
 	    {"game version=5\nroom 1\nend\nfile audio/a.fsb hex{00}\n", 4, "not a plain file name"},
 	    {"game version=5\nroom 1\nend\nfile ../a.fsb hex{00}\n", 4, "not a plain file name"},
 	    {"game version=5\nroom 1\nend\nfile a.fsb hex{00}\nfile a.fsb hex{01}\n", 5, "given twice"},

@@ -1033,10 +1033,17 @@ const MD5Entry md5TableRows[] = {
     // The DOS version-2 Maniac Mansion that the test-game writer makes of v2_pictures.txt: the
     // release the CGA and Hercules pictures of the tests are drawn for.
     {"41b629a704dd9ecd09a62b719cf5cf94", "maniac", "V2", "V2", 79, Common::kLangEnglish, Common::kPlatformDOS},
+    // The executables of the Steam copies of Indiana Jones and the Last Crusade that the test-game
+    // writer makes of v3_steam.txt and v3_steam_mac.txt: the Steam releases that the program's
+    // tests start.
+    {"74f5ef2c1d3c9b080281e50e741ad97c", "indy3", "Steam", "Steam", 168351, Common::kLangEnglish,
+     Common::kPlatformWindows},
+    {"e62d6c16f92175fc474b6acd5d3ac790", "indy3", "Steam", "Steam", 156663, Common::kLangEnglish,
+     Common::kPlatformMacintosh},
     {"fb70a129635f91988e394738376bcb36", "maniac", "Remastered", "Remastered", -1, Common::kLangEnglish,
      Common::kPlatformDOS},
     {nullptr, nullptr, nullptr, nullptr, 0, Common::kLangUnknown, Common::kPlatformUnknown}};
 
-const MD5Table md5Table = {md5TableRows, 8};
+const MD5Table md5Table = {md5TableRows, 10};
 
 } // namespace Quarn

@@ -4,6 +4,7 @@
 
 #include "common/config-manager.h"
 #include "common/endian.h"
+#include "common/searchman.h"
 #include "common/textconsole.h"
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/debugger.h"
@@ -11,6 +12,7 @@
 #include "engines/quarn/quarn_v2.h"
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/sound/sound.h"
+#include "game_folder.h"
 #include "mac_container.h"
 #include "mac_executable.h"
 #include "resource_game.h"
@@ -687,6 +689,61 @@ TEST(QuarnStartUp, MacintoshContainersStartFromTheirIndexMember) {
 	}
 }
 
+// A two-room game of a Steam release whose boot script enters room 2.
+std::string steamGame(const std::string &game, const std::string &more = "") {
+	return "game " + game +
+	       "\nroom 1\n  entry asm{ stopObjectCode }\nend\nroom 2 disk=2\n  entry asm{ stopObjectCode }\nend\n"
+	       "script 1 asm{ loadRoom 2; stopObjectCode }\n" +
+	       more;
+}
+
+// The Steam copies read their index out of the executable and their rooms from the release's own
+// folder, which is found only through the game's path; from then on they are the DOS release.
+// The index is found by its name in any case ("000.lfl" is "000.LFL"), and read with the XOR of
+// its version.
+TEST(QuarnStartUp, SteamCopiesStartFromTheIndexInTheirExecutable) {
+	const std::string v4Charsets = "charset 1 zeros{16}\ncharset 3 zeros{16}\n";
+	const struct {
+		std::string name, description;
+		Common::Platform platform;
+		byte id;
+		const char *roomFile; // where the writer put room 2
+	} rows[] = {
+	    {"v3_steam.txt", QuarnTest::exampleDescription("v3_steam.txt"), Common::kPlatformWindows, Quarn::GID_INDY3,
+	     "indy3/02.LFL"},
+	    {"v3_steam_mac.txt", QuarnTest::exampleDescription("v3_steam_mac.txt"), Common::kPlatformMacintosh,
+	     Quarn::GID_INDY3, "Contents/Resources/02.LFL"},
+	    {"Loom on Windows",
+	     steamGame("id=loom gid=7 version=4 platform=windows pattern=%03d.LFL method=kGenRoomNumberSteam", v4Charsets),
+	     Common::kPlatformWindows, Quarn::GID_LOOM, "loom/disk02.lec"},
+	    {"Fate of Atlantis on the Macintosh",
+	     steamGame("id=atlantis gid=6 version=5 platform=mac pattern=atlantis.%03d method=kGenDiskNumberSteam"),
+	     Common::kPlatformMacintosh, Quarn::GID_ATLANTIS, "Contents/Resources/atlantis.002"},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		WrittenGame game(row.description);
+		ASSERT_TRUE(game.ok()) << game.error();
+		ASSERT_TRUE(std::ifstream(game.dir() + "/" + row.roomFile).good());
+		Harness h;
+		Quarn::DetectorResult dr = game.record();
+		dr.game.id = row.id;
+		dr.game.platform = row.platform;
+		ConfMan.set("path", game.dir().c_str(), Harness::kTarget);
+		QuarnEngine &vm = h.createEngine(dr);
+		Common::Error err;
+		EXPECT_EQ(fatalOf([&] { err = vm.init(); }), "");
+		EXPECT_EQ(err.getCode(), Common::kNoError) << err.getDesc().c_str();
+		EXPECT_EQ(vm._game.platform, Common::kPlatformDOS);
+		EXPECT_EQ(vm._numRooms, 3) << "the index came out of the executable";
+		EXPECT_EQ(fatalOf([&] { vm.runBootScript(); }), "");
+		EXPECT_EQ(vm._currentRoom, 2) << "the room came out of the release's folder";
+		// The start put the folders on the search path by their names; the next game has its own.
+		for (const char *folder : {"indy3", "loom", "Contents", "MacOS", "Resources"})
+			SearchMan.remove(folder);
+	}
+}
+
 TEST(QuarnStartUp, DamagedMacintoshContainersEndTheStartWithTheirName) {
 	WrittenGame game(kTentacleContainer);
 	ASSERT_TRUE(game.ok()) << game.error();
@@ -737,43 +794,40 @@ TEST(QuarnStartUp, DamagedMacintoshContainersEndTheStartWithTheirName) {
 	EXPECT_EQ(fatalOf([&] { vm.init(); }), notFound + "!\n");
 }
 
-TEST(QuarnStartUp, OtherPackagingsAreNotSupportedYet) {
+TEST(QuarnStartUp, PackagingsThatDoNotFitTheGameEndTheStart) {
+	const char kNoSteam[] = "Couldn't find index file description for Steam version";
 	const struct {
 		Quarn::FileNameMethod method;
 		Common::Platform platform;
 		byte id;
 		uint32 features;
-		const char *text; // of the returned error, or of the fatal one
-		bool fatal;
+		const char *text; // of the fatal error
+		const char *pattern = nullptr;
 	} rows[] = {
-	    {Quarn::kGenDiskNumberSteam, Common::kPlatformWindows, Quarn::GID_LOOM, 0, "Steam", false},
-	    {Quarn::kGenUnchanged, Common::kPlatformNES, Quarn::GID_ZAK, 0, "Only Maniac Mansion", true},
-	    {Quarn::kGenUnchanged, Common::kPlatformC64, Quarn::GID_LOOM, 0, "released for the C64", true},
-	    {Quarn::kGenUnchanged, Common::kPlatformApple2GS, Quarn::GID_ZAK, 0, "Apple II", true},
-	    {Quarn::kGenUnchanged, Common::kPlatformWindows, Quarn::GID_TENTACLE, 0x100000, "Couldn't open container file",
-	     true},
+	    // Loom's Steam executables are known by Loom's own pattern only, and on their platforms.
+	    {Quarn::kGenRoomNumberSteam, Common::kPlatformWindows, Quarn::GID_LOOM, 0, kNoSteam, "%02d.LFL"},
+	    {Quarn::kGenRoomNumberSteam, Common::kPlatformDOS, Quarn::GID_LOOM, 0, kNoSteam, "%03d.LFL"},
+	    {Quarn::kGenDiskNumberSteam, Common::kPlatformMacintosh, Quarn::GID_LOOM, 0, kNoSteam, "loom.%03d"},
+	    {Quarn::kGenUnchanged, Common::kPlatformNES, Quarn::GID_ZAK, 0, "Only Maniac Mansion"},
+	    {Quarn::kGenUnchanged, Common::kPlatformC64, Quarn::GID_LOOM, 0, "released for the C64"},
+	    {Quarn::kGenUnchanged, Common::kPlatformApple2GS, Quarn::GID_ZAK, 0, "Apple II"},
+	    {Quarn::kGenUnchanged, Common::kPlatformWindows, Quarn::GID_TENTACLE, 0x100000, "Couldn't open container file"},
 	    {Quarn::kGenUnchanged, Common::kPlatformWindows, Quarn::GID_LOOM, 0x100000,
-	     "Unsupported Doublefine packed game", true},
+	     "Unsupported Doublefine packed game"},
 	    {Quarn::kGenUnchanged, Common::kPlatformAmiga, Quarn::GID_LOOM, 0,
-	     "kGenUnchanged used with unsupported platform", true},
+	     "kGenUnchanged used with unsupported platform"},
 	};
 	for (const auto &row : rows) {
-		SCOPED_TRACE(row.text);
+		SCOPED_TRACE(std::string(row.text) + (row.pattern ? std::string(" ") + row.pattern : ""));
 		Harness h;
 		Quarn::DetectorResult dr =
 		    Harness::record(row.platform == Common::kPlatformMacintosh ? 6 : 5, 0, row.platform, row.features, row.id);
 		dr.fp.genMethod = row.method;
+		if (row.pattern)
+			dr.fp.pattern = row.pattern;
 		QuarnEngine &vm = h.createEngine(dr);
-		Common::Error err;
-		const std::string fatal = fatalOf([&] { err = vm.run(); });
-		if (row.fatal) {
-			EXPECT_TRUE(contains(fatal, row.text)) << fatal;
-		} else {
-			EXPECT_EQ(fatal, "");
-			EXPECT_NE(err.getCode(), Common::kNoError);
-			EXPECT_TRUE(contains(err.getDesc().c_str(), row.text)) << err.getDesc().c_str();
-			EXPECT_TRUE(contains(err.getDesc().c_str(), "not supported yet"));
-		}
+		const std::string fatal = fatalOf([&] { vm.run(); });
+		EXPECT_TRUE(contains(fatal, row.text)) << fatal;
 	}
 }
 

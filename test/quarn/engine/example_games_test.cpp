@@ -54,16 +54,15 @@ TEST(QuarnExampleGames, EachIsAVariantDetectionKnows) {
 			                      g->heversion == info.heversion && g->id == info.id);
 		EXPECT_TRUE(variant) << info.gameid << " version " << info.version << " HE " << info.heversion << " id "
 		                     << info.id;
+		// Detection finds a file inside the folders of a bundle by its name.
 		std::set<std::string> written;
 		for (const testgame::OutFile &f : out.files)
-			written.insert(f.name);
+			written.insert(f.name.substr(f.name.rfind('/') + 1));
 		bool found = false;
 		for (const Quarn::PatternEntry *p = Quarn::gameFilenamesTable; p->gameid; ++p)
-			found =
-			    found ||
-			    (info.gameid == p->gameid &&
-			     written.count(
-			         Quarn::generateFilenameForDetection(p->pattern, p->genMethod, Common::kPlatformUnknown).c_str()));
+			found = found ||
+			        (info.gameid == p->gameid &&
+			         written.count(Quarn::generateFilenameForDetection(p->pattern, p->genMethod, p->platform).c_str()));
 		EXPECT_TRUE(found) << "no detection file among the written ones";
 		++checked;
 	}
@@ -144,6 +143,8 @@ const ExampleRow kExampleRows[] = {
     {"v2_play.txt", "maniac-v2", ""},              // the playable version-2 game
     {"v3_256colors.txt", "indy3-vga", ""},         // small headers
     {"v3_play.txt", "indy3-vga", ""},              // the playable version-3 game in 256 colours
+    {"v3_steam.txt", "indy3-steam-win", ""},       // the Windows Steam release: the index in the executable
+    {"v3_steam_mac.txt", "indy3-steam-mac", ""},   // and the Macintosh one's application bundle
     {"v3_old.txt", "loom-ega", ""},                // the old bundle
     {"v4_minimal.txt", "monkey-ega", "5C"},        // oldRoomEffect: the version-4 table
     {"v4_play.txt", "monkey-ega", ""},             // the playable version-4 game: the EGA room, its objects
