@@ -169,7 +169,15 @@ TEST(QuarnBoot, DemoModeBootsScript9AndRestartBootsAgain) {
 	ASSERT_EQ(h.runGame(3).getCode(), Common::kNoError);
 	ASSERT_EQ(vm._quarnVars[270], 1);
 	vm._quarnVars[777] = 5;
+	// Owners of 25- and 30-actor games have bits above the low four.
+	const std::vector<byte> owners(vm._objectOwnerTable, vm._objectOwnerTable + vm._numGlobalObjects);
+	ASSERT_GE(vm._numGlobalObjects, 4);
+	vm.putOwner(1, 3);
+	vm.putOwner(2, 17);
+	vm.putOwner(3, 29);
 	vm.restart();
+	EXPECT_EQ(std::vector<byte>(vm._objectOwnerTable, vm._objectOwnerTable + vm._numGlobalObjects), owners)
+	    << "no object is left with an actor";
 	EXPECT_EQ(vm._quarnVars[777], 0) << "every variable is cleared";
 	EXPECT_EQ(vm._quarnVars[270], 0);
 	EXPECT_EQ(vm._quarnVars[260], 1) << "room 1's local script started again";
@@ -457,6 +465,23 @@ TEST(QuarnStartUp, SubtitlesTalkSpeedAndDebuggerOnceTheIndexIsRead) {
 		vm._sound->_sfxFilename = "stale.sou";
 		vm.restart();
 		EXPECT_FALSE(vm._sound->hasSfxFile());
+	}
+}
+
+// A start in the process of an earlier game finds no menu control that game left set up.
+TEST(QuarnStartUp, TheStartClearsTheMenuControls) {
+	RoomGame rg("");
+	ASSERT_TRUE(rg.game.ok()) << rg.game.error();
+	Harness h;
+	QuarnEngine &vm = h.createEngine(rg.game.record());
+	for (int id : {0, 14, 29}) {
+		vm._guiControls[id].left = 20;
+		vm._guiControls[id].label = "OK";
+	}
+	ASSERT_EQ(vm.init().getCode(), Common::kNoError);
+	for (int id = 0; id < QuarnEngine::kGuiControlCount; ++id) {
+		EXPECT_EQ(vm._guiControls[id].left, -1) << id;
+		EXPECT_EQ(vm._guiControls[id].label, "") << id;
 	}
 }
 
