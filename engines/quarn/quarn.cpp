@@ -11,6 +11,7 @@
 #include "common/util.h"
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/actors/costume.h"
+#include "engines/quarn/debugger.h"
 #include "engines/quarn/dialogs/dialogs.h"
 #include "engines/quarn/gfx/gdi.h"
 #include "engines/quarn/gfx/towns_screen.h"
@@ -299,6 +300,11 @@ GUI::Dialog *QuarnEngine::makeMainMenuDialog() {
 }
 
 QuarnEngine::~QuarnEngine() {
+	// Made by the start, whether or not the GUI's dialogs are there to take it.
+	if (QuarnDebugger *own = dynamic_cast<QuarnDebugger *>(getDebugger())) {
+		releaseDebugger();
+		delete own;
+	}
 	if (_imuse == _musicEngine)
 		_imuse = nullptr;
 	delete _musicEngine;

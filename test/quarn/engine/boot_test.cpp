@@ -5,6 +5,7 @@
 #include "common/config-manager.h"
 #include "common/endian.h"
 #include "common/textconsole.h"
+#include "engines/engine-dialogs.h"
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/debugger.h"
 #include "engines/quarn/dialogs/dialogs.h"
@@ -14,11 +15,14 @@
 #include "mac_container.h"
 #include "mac_executable.h"
 #include "resource_game.h"
+#include "support/leak_check.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -483,6 +487,35 @@ TEST(QuarnStartUp, TheStartClearsTheMenuControls) {
 		EXPECT_EQ(vm._guiControls[id].left, -1) << id;
 		EXPECT_EQ(vm._guiControls[id].label, "") << id;
 	}
+}
+
+// Without the GUI's dialogs, which take the framework's debuggers, the engine's own still goes
+// with the engine.
+TEST(QuarnStartUpDeathTest, TheEngineDeletesTheDebuggerItMade) {
+#ifdef VANTREL_HAS_LSAN
+	const char *options = getenv("ASAN_OPTIONS");
+	if (options && strstr(options, "detect_leaks=0"))
+		GTEST_SKIP() << "LeakSanitizer is switched off";
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	RoomGame rg("");
+	ASSERT_TRUE(rg.game.ok()) << rg.game.error();
+	EXPECT_EXIT(
+	    {
+		    EngineDialogs *dialogs = EngineDialogs::install(nullptr);
+		    {
+			    Harness h;
+			    QuarnEngine &vm = rg.start(h);
+			    if (!dynamic_cast<Quarn::QuarnDebugger *>(vm.getDebugger()))
+				    _exit(4);
+			    h.destroyEngine();
+		    }
+		    EngineDialogs::install(dialogs);
+		    _exit(__lsan_do_recoverable_leak_check() ? 3 : 0);
+	    },
+	    testing::ExitedWithCode(0), "");
+#else
+	GTEST_SKIP() << "no LeakSanitizer in this build";
+#endif
 }
 
 TEST(QuarnStartUp, TheResetPlacesTheCameraTriggersAndTheVersionsAddTheirOwn) {
