@@ -259,8 +259,7 @@ QuarnEngine::QuarnEngine(OSystem *syst, const DetectorResult &dr)
 
 	_gdi = createGdi(*this);
 	_res = new ResourceManager(this, &_resourceAccessMutex);
-	// The least form until the charset renderer draws verbs.
-	_verbCanvas.reset(new LeastVerbCanvas(this));
+	_verbCanvas.reset(new ScreenVerbCanvas(this));
 	parseGameMD5(dr.md5, _gameMD5);
 	readPlatformSettings(*this, _targetName);
 	setTimerFrequency();

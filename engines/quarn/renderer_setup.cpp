@@ -60,9 +60,7 @@ void QuarnEngine::setupCharsetRenderer(const Common::Path &macFontFile) {
 	const char *name = charsetRendererName(!macFontFile.empty() && _macGui, verticalOffset);
 	delete _charset;
 	_charset = nullptr;
-	if (!strcmp(name, "CharsetRendererClassic"))
-		_charset = new CharsetRendererClassic(this, verticalOffset);
-	else if (!strcmp(name, "CharsetRendererV3"))
+	if (!strcmp(name, "CharsetRendererV3"))
 		_charset = new CharsetRendererV3(this);
 	else if (!strcmp(name, "CharsetRendererV2"))
 		_charset = new CharsetRendererV2(this, _language);
@@ -76,13 +74,8 @@ void QuarnEngine::setupCharsetRenderer(const Common::Path &macFontFile) {
 		_charset = new CharsetRendererTownsClassic(this);
 	else if (!strcmp(name, "CharsetRendererMac"))
 		_charset = new CharsetRendererMac(this);
-	if (_charset) {
-		_verbCanvas.reset(new ScreenVerbCanvas(this));
-	} else {
-		// No renderer of our own: the text is measured but not drawn, and the verbs keep the
-		// least canvas.
-		_charset = new LeastCharsetRenderer(this);
-	}
+	else
+		_charset = new CharsetRendererClassic(this, verticalOffset);
 }
 
 void QuarnEngine::setupCostumeRenderer() {
@@ -105,14 +98,12 @@ void QuarnEngine::setupCostumeRenderer() {
 		_costumeRenderer = new V0CostumeRenderer(this);
 		return;
 	}
-	_costumeLoader =
-	    !strcmp(loader, "ClassicCostumeLoader") ? new ClassicCostumeLoader(this) : new BaseCostumeLoader(this);
+	// The classic format, drawn with the PC-Engine's tiles or its own.
+	_costumeLoader = new ClassicCostumeLoader(this);
 	if (!strcmp(renderer, "PCEngineCostumeRenderer"))
 		_costumeRenderer = new PCEngineCostumeRenderer(this);
-	else if (!strcmp(renderer, "ClassicCostumeRenderer"))
-		_costumeRenderer = new ClassicCostumeRenderer(this);
 	else
-		_costumeRenderer = new BaseCostumeRenderer(this);
+		_costumeRenderer = new ClassicCostumeRenderer(this);
 }
 
 } // namespace Quarn
