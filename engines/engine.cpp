@@ -73,7 +73,7 @@ Engine::Engine(OSystem *syst)
 Engine::~Engine() {
 	if (_mixer)
 		_mixer->stopAll();
-	// The installed dialogs made them.
+	// The installed dialogs made them; an engine's own debugger is gone already.
 	if (EngineDialogs *dialogs = EngineDialogs::installed()) {
 		dialogs->deleteDebugger(_debugger);
 		dialogs->deleteDialog(_mainMenuDialog);
@@ -269,6 +269,12 @@ GUI::Debugger *Engine::getOrCreateDebugger() {
 void Engine::setDebugger(GUI::Debugger *debugger) {
 	assert(!_debugger);
 	_debugger = debugger;
+}
+
+GUI::Debugger *Engine::releaseDebugger() {
+	GUI::Debugger *debugger = _debugger;
+	_debugger = nullptr;
+	return debugger;
 }
 
 PauseToken::PauseToken(const PauseToken &other) : _engine(other._engine) {

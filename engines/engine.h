@@ -186,7 +186,8 @@ public:
 	virtual GUI::Dialog *makeMainMenuDialog();
 
 	GUI::Debugger *getOrCreateDebugger();
-	// Installs the engine's own debugger; only once.
+	// Installs the engine's own debugger; only once. The engine that made it deletes it, after
+	// taking it back with releaseDebugger.
 	void setDebugger(GUI::Debugger *debugger);
 
 	void setMetaEngine(MetaEngine *metaEngine) { _metaEngine = metaEngine; }
@@ -194,6 +195,9 @@ public:
 	const Common::String &getTargetName() const { return _targetName; }
 
 protected:
+	// Takes the debugger out of the engine, which then leaves it alone.
+	GUI::Debugger *releaseDebugger();
+
 	OSystem *_system;
 	Audio::Mixer *_mixer;
 	Common::TimerManager *_timer;

@@ -10,8 +10,8 @@
 #include "script_rig.h"
 
 #include "common/config-manager.h"
-#include "engines/quarn/gfx/charset.h"
 #include "engines/quarn/resource/resource.h"
+#include "least_charset.h"
 
 #include <algorithm>
 #include <cstring>
@@ -39,7 +39,7 @@ QuarnTest::ScriptRig &rigOf(int version) {
 		vm._verbs.resize(4);
 		for (int v = 1; v < 4; ++v)
 			vm._verbs[v].verbid = (uint16)v;
-		vm._charset = new Quarn::LeastCharsetRenderer(&vm);
+		vm._charset = new QuarnTest::LeastCharsetRenderer(&vm);
 		vm._string[0].right = 319;
 		rigs.rig[i] = r;
 	}

@@ -11,6 +11,7 @@
 #include "common/util.h"
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/actors/costume.h"
+#include "engines/quarn/debugger.h"
 #include "engines/quarn/dialogs/dialogs.h"
 #include "engines/quarn/gfx/gdi.h"
 #include "engines/quarn/gfx/towns_screen.h"
@@ -258,8 +259,7 @@ QuarnEngine::QuarnEngine(OSystem *syst, const DetectorResult &dr)
 
 	_gdi = createGdi(*this);
 	_res = new ResourceManager(this, &_resourceAccessMutex);
-	// The least form until the charset renderer draws verbs.
-	_verbCanvas.reset(new LeastVerbCanvas(this));
+	_verbCanvas.reset(new ScreenVerbCanvas(this));
 	parseGameMD5(dr.md5, _gameMD5);
 	readPlatformSettings(*this, _targetName);
 	setTimerFrequency();
@@ -299,6 +299,11 @@ GUI::Dialog *QuarnEngine::makeMainMenuDialog() {
 }
 
 QuarnEngine::~QuarnEngine() {
+	// Made by the start, whether or not the GUI's dialogs are there to take it.
+	if (QuarnDebugger *own = dynamic_cast<QuarnDebugger *>(getDebugger())) {
+		releaseDebugger();
+		delete own;
+	}
 	if (_imuse == _musicEngine)
 		_imuse = nullptr;
 	delete _musicEngine;

@@ -40,8 +40,6 @@ public:
 	void o5_add();
 	void o5_isLess();
 	void o5_move_segafix();
-	// The entry of an instruction that is not built yet: fatal, naming it.
-	void o5_unbuilt();
 
 	// Control (script_v5_control.cpp).
 	int currentSlotNumber() const;

@@ -36,8 +36,6 @@ public:
 	// pushed first at element 0; a count beyond the capacity, or negative, is fatal.
 	int popArgumentList(int32 *buffer, int32 capacity);
 	int popObjectAndRoom(int32 *room);
-	// The entry of an instruction that is not built yet: fatal, naming it.
-	void o6_unbuilt();
 	// Virtual, so that an engine of a later version that replaces it gets its own through the
 	// table (script_v6_kernel.cpp).
 	virtual void o6_kernelSetFunctions();

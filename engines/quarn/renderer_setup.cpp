@@ -124,7 +124,6 @@ void QuarnEngine::setupCharsetRenderer(const Common::Path &macFontFile) {
 			_charset = new CharsetRendererMac(this);
 			break;
 	}
-	_verbCanvas.reset(new ScreenVerbCanvas(this));
 }
 
 void QuarnEngine::setupCostumeRenderer() {

@@ -485,7 +485,11 @@ Common::Error QuarnEngine::init() {
 	}
 	if (_targetName.empty() || !ConfMan.hasKey(Settings::kTalkspeed, _targetName))
 		setTalkSpeed(_defaultTextSpeed);
-	// The controls of the game's own menus are cleared with those menus, which are not built.
+	// A second start in the same process must not find the last game's menu controls.
+	for (GuiControl &c : _guiControls) {
+		c.left = -1;
+		c.label.clear();
+	}
 
 	_setupIsComplete = true;
 	syncSoundSettings();
@@ -746,7 +750,7 @@ void QuarnEngine::restart() {
 	if (_quarnVars)
 		memset(_quarnVars, 0, sizeof(int32) * (size_t)_numVariables);
 	for (int i = 1; i < _numGlobalObjects && _objectOwnerTable; ++i)
-		_objectOwnerTable[i] &= 0xF0;
+		_objectOwnerTable[i] = 0;
 
 	readIndexFile();
 	resetQuarn();

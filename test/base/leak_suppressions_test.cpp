@@ -1,5 +1,7 @@
 // One list of the system libraries' leaks serves every sanitizer run: the tests, the fuzz
 // targets and the program itself carry the same file.
+#include "support/leak_check.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,16 +12,6 @@
 #include <string>
 
 extern "C" const char *__lsan_default_suppressions();
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#define VANTREL_HAS_LSAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#include <sanitizer/lsan_interface.h>
-#define VANTREL_HAS_LSAN 1
-#endif
-#endif
 
 namespace {
 

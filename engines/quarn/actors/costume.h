@@ -6,8 +6,7 @@
 // run-length cel on the screen, scaled by the costume scale tables, mirrored, clipped at the
 // screen's edges and hidden behind a z-plane of the room.
 //
-// The base classes do nothing of their own: a game whose costume format is not built yet gets
-// them, and its actors draw nothing.
+// The base classes do nothing of their own: each format's loader and renderer fill them in.
 
 #include "common/rect.h"
 #include "common/types.h"

@@ -82,8 +82,7 @@ void nukeFlObjects(int min, int max);
 
 void clearDrawObjectQue();
 
-// Where objects' code and the inventory are found, in the least form until room objects
-// are built (object_code.cpp).
+// Where objects' code and the inventory are found (object_code.cpp).
 // The object's code block and the bytes it may be read over; null when it has none.
 const byte *getOBCDFromObject(int object, bool inventoryToo, uint32 *size = nullptr);
 uint32 getOBCDOffs(int object) const;

@@ -400,8 +400,4 @@ void CharsetRendererPC::drawBits1Korean(Graphics::Surface &dest, int x, int y, c
 	}
 }
 
-void LeastCharsetRenderer::printChar(int /*chr*/, bool /*ignoreCharsetMask*/) {
-	_left += 8;
-}
-
 } // namespace Quarn

@@ -257,17 +257,6 @@ private:
 	void setupShadowMode();
 };
 
-// The renderers that are not built yet: text is measured as eight pixels a character and
-// nothing is drawn.
-class LeastCharsetRenderer : public CharsetRendererCommon {
-public:
-	explicit LeastCharsetRenderer(QuarnEngine *vm) : CharsetRendererCommon(vm) {}
-	void printChar(int chr, bool ignoreCharsetMask) override;
-	void setCurID(int32 id) override { _curId = id; }
-	int getFontHeight() override { return 8; }
-	int getCharWidth(uint16 /*chr*/) override { return 8; }
-};
-
 } // namespace Quarn
 
 #endif

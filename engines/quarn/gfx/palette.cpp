@@ -367,7 +367,8 @@ void QuarnEngine::darkenPalette(int redScale, int greenScale, int blueScale, int
 
 void QuarnEngine::applyGrayscaleToPaletteRange(int min, int max) {
 	checkRange(0, min, 256, "QuarnEngine::applyGrayscaleToPaletteRange(): min");
-	checkRange(0, max, 256, "QuarnEngine::applyGrayscaleToPaletteRange(): max");
+	// The system names both bounds "min".
+	checkRange(0, max, 256, "QuarnEngine::applyGrayscaleToPaletteRange(): min");
 	max = MIN(max, 255);
 	for (int i = min; i <= max; ++i) {
 		byte *c = &_currentPalette[3 * i];

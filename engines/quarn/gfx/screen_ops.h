@@ -8,8 +8,8 @@
 #error "a part of QuarnEngine's class body: only engines/quarn/quarn.h includes it"
 #endif
 
-// The banner of the games shown on a Macintosh screen (a least form until that screen is
-// built: it draws nothing), and the swap of the banner strip with the FM-Towns text layer.
+// The banner of the games shown on a Macintosh screen (drawn by the Macintosh interface), and
+// the swap of the banner strip with the FM-Towns text layer.
 Common::KeyState mac_showBannerAndPause(const char *msg, int32 waitTime);
 void towns_swapVirtScreenArea(VirtScreen *vs);
 

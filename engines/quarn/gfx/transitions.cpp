@@ -106,6 +106,8 @@ void QuarnEngine::fadeIn(int effect) {
 		_screenEffectFlag = true;
 		return;
 	}
+	// The effect draws layer 0 where the scroll will have left it.
+	towns_awaitScrollPosition(0, 0);
 	updatePalette();
 
 	if (effect >= 1 && effect <= 6)
@@ -123,6 +125,7 @@ void QuarnEngine::fadeOut(int effect) {
 		_screenEffectFlag = false;
 		return;
 	}
+	towns_awaitScrollPosition(0, 0);
 	VirtScreen &vs = _virtscr[kRoomScreen];
 	vs.setDirtyRange(0, 0);
 	_camera.lastX = _camera.curX;

@@ -345,41 +345,15 @@ void QuarnEngine::checkExecVerbs() {
 		runInputScript(zone->number == kRoomScreen ? 2 : 1, 0, code);
 }
 
-// The least form of the verb canvas.
+// The canvas of the screens and the charset renderer.
 
-VirtScreen *LeastVerbCanvas::findVirtScreen(int y) {
+VirtScreen *ScreenVerbCanvas::findVirtScreen(int y) {
 	return _vm->findVirtScreen(y);
 }
 
-Common::Rect LeastVerbCanvas::drawText(int /*textSlot*/, const VerbTextStyle &style, const byte *text) {
-	int chars = 0;
-	while (text[chars])
-		++chars;
-	const int w = 8 * chars;
-	const int left = style.center ? style.x - w / 2 : style.x;
-	return edges(left, style.y, left + w, style.y + 8);
+int ScreenVerbCanvas::townsTextTransparentColour() {
+	return 0; // the FM-Towns text layer shows the picture through colour 0
 }
-
-void LeastVerbCanvas::restoreBackground(const Common::Rect & /*rect*/, byte /*colour*/) {}
-
-void LeastVerbCanvas::drawImageStrip(VirtScreen & /*vs*/, const byte * /*image*/, uint32 /*imageSize*/, int /*column*/,
-                                     int /*row*/, int /*width*/, int /*height*/, int /*strip*/, bool /*transparent*/) {}
-
-void LeastVerbCanvas::markRectAsDirty(VirtScreen & /*vs*/, const Common::Rect & /*rect*/) {}
-
-int LeastVerbCanvas::townsTextTransparentColour() {
-	return -1; // no FM-Towns text layer yet
-}
-
-int LeastVerbCanvas::defaultCharset(int /*textSlot*/) {
-	return 0; // the text slots come with the charset renderer
-}
-
-int LeastVerbCanvas::currentCharset() {
-	return 0;
-}
-
-// The canvas of the screens and the charset renderer.
 
 Common::Rect ScreenVerbCanvas::drawText(int textSlot, const VerbTextStyle &style, const byte *text) {
 	CharsetRenderer &cs = *_vm->_charset;

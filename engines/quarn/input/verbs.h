@@ -47,8 +47,8 @@ struct VerbTextStyle {
 };
 
 // What the verbs, the version-2 inventory and the demo screen draw with: the virtual screens
-// and the charset renderer. The engine's constructor installs the least form until those are
-// built; the room-graphics and charset code then fill these in.
+// and the charset renderer. The engine's constructor installs the screen canvas; tests put
+// their own in its place.
 class VerbCanvas {
 public:
 	virtual ~VerbCanvas() {}
@@ -73,11 +73,11 @@ public:
 	virtual int currentCharset() = 0;
 };
 
-// The least form, for an engine without a charset renderer: screens as the engine lays them
-// out, text measured as eight pixels a character, and nothing drawn.
-class LeastVerbCanvas : public VerbCanvas {
+// The canvas of the engine's screens, room-image decoder and charset renderer; the start makes
+// the renderer before anything is drawn.
+class ScreenVerbCanvas : public VerbCanvas {
 public:
-	explicit LeastVerbCanvas(QuarnEngine *vm) : _vm(vm) {}
+	explicit ScreenVerbCanvas(QuarnEngine *vm) : _vm(vm) {}
 	VirtScreen *findVirtScreen(int y) override;
 	Common::Rect drawText(int textSlot, const VerbTextStyle &style, const byte *text) override;
 	void restoreBackground(const Common::Rect &rect, byte colour) override;
@@ -88,21 +88,8 @@ public:
 	int defaultCharset(int textSlot) override;
 	int currentCharset() override;
 
-protected:
+private:
 	QuarnEngine *_vm;
-};
-
-// The canvas of the engine's screens, room-image decoder and charset renderer.
-class ScreenVerbCanvas : public LeastVerbCanvas {
-public:
-	explicit ScreenVerbCanvas(QuarnEngine *vm) : LeastVerbCanvas(vm) {}
-	Common::Rect drawText(int textSlot, const VerbTextStyle &style, const byte *text) override;
-	void restoreBackground(const Common::Rect &rect, byte colour) override;
-	void drawImageStrip(VirtScreen &vs, const byte *image, uint32 imageSize, int column, int row, int width, int height,
-	                    int strip, bool transparent) override;
-	void markRectAsDirty(VirtScreen &vs, const Common::Rect &rect) override;
-	int defaultCharset(int textSlot) override;
-	int currentCharset() override;
 };
 
 } // namespace Quarn

@@ -33,8 +33,6 @@ public:
 		uint32 priority = 0;
 	};
 
-	// No chip: the stand-ins of other players, which only keep what they are told.
-	Player_Towns();
 	~Player_Towns() override;
 	Player_Towns(const Player_Towns &) = delete;
 	Player_Towns &operator=(const Player_Towns &) = delete;
@@ -59,6 +57,8 @@ public:
 	const byte *soundOverride(int sound) const;
 
 protected:
+	// No chip: a player that only keeps what it is told.
+	Player_Towns();
 	Player_Towns(QuarnEngine *vm, Audio::Mixer *mixer, bool v2, int numOverrides);
 
 	// One sound resource with its header H at hOffset; every read is checked against size.

@@ -267,14 +267,15 @@ struct NESROM {
 	const char *md5;
 	const char *name;
 	int debugLevel;
-	const NESROMTables *tables; // null: the release's tables are not known
+	const NESROMTables *tables; // null, or without room files: the release's files cannot be built
 };
 
 // The NES ROM image of Maniac Mansion, presented as the game's version-1 files: "00.LFL" is the
 // index and "NN.LFL" room file NN, each built in memory from the ROM's resources when opened.
-// The ROM is identified by its MD5 first; the tables that locate its resources are data of the
-// release that this program does not carry, so they are installed with setKnownROMs. Damaged
-// data (a length that does not match, a resource past the ROM) is refused with a warning.
+// The ROM is identified by its MD5 first. Of the tables that locate its resources this program
+// carries the place of the global objects alone: the rest are data of the release, installed
+// with setKnownROMs. Damaged data (a length that does not match, a resource past the ROM) is
+// refused with a warning.
 class QuarnNESFile : public BuiltQuarnFile {
 public:
 	struct NESTitleScreen {
@@ -287,7 +288,8 @@ public:
 	bool open(const Common::Path &path) override;
 	bool openSubFile(const Common::Path &path) override;
 
-	// Whether the identified ROM's tables are installed, so that its files can be built.
+	// Whether the identified ROM's tables, room files among them, are installed, so that its
+	// files can be built.
 	bool hasTables() const;
 	// The identified ROM, or null before a successful open.
 	const NESROM *rom() const { return _rom; }
@@ -297,9 +299,10 @@ public:
 	bool loadTitleSprites(Common::Array<byte> &out);
 	bool loadTitlePalette(Common::Array<byte> &out);
 
-	// The ROMs open() accepts; the built-in list names the seven releases without tables. The
-	// previous list is returned, so that a caller can put it back. Only the tests install a
-	// list with tables today: until the releases' tables exist, their games cannot start.
+	// The ROMs open() accepts; the built-in list names the seven releases with their global
+	// objects' place alone. The previous list is returned, so that a caller can put it back.
+	// Only the tests install a list with whole tables today: without them the releases' games
+	// cannot start.
 	static const NESROM *setKnownROMs(const NESROM *roms, uint count, uint *previousCount = nullptr);
 	static const NESROM *builtInROMs(uint &count);
 

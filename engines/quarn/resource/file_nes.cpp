@@ -17,15 +17,39 @@ namespace Quarn {
 
 namespace {
 
-// The releases, in the order the tables number them. Their tables are not built in.
+// Where each release keeps its block of global objects.
+const NESResource kObjectsUSA[] = {{0x2CA11, 775}};
+const NESResource kObjectsEurope[] = {{0x2CA11, 775}};
+const NESResource kObjectsSweden[] = {{0x2C001, 775}};
+const NESResource kObjectsFrance[] = {{0x2C628, 775}};
+const NESResource kObjectsGermany[] = {{0x2C4EE, 775}};
+const NESResource kObjectsSpain[] = {{0x2C001, 775}};
+const NESResource kObjectsItaly[] = {{0x2C4C0, 775}};
+
+// Of each release's tables only the global objects' place is carried: the other kinds and the
+// room-file lists are data of the ROMs, so no room file can be built from these.
+constexpr NESROMTables objectsOnly(const NESResource *objects) {
+	NESROMTables t{};
+	t.kinds[kNESGlobalObjects] = {objects, 1};
+	return t;
+}
+const NESROMTables kTablesUSA = objectsOnly(kObjectsUSA);
+const NESROMTables kTablesEurope = objectsOnly(kObjectsEurope);
+const NESROMTables kTablesSweden = objectsOnly(kObjectsSweden);
+const NESROMTables kTablesFrance = objectsOnly(kObjectsFrance);
+const NESROMTables kTablesGermany = objectsOnly(kObjectsGermany);
+const NESROMTables kTablesSpain = objectsOnly(kObjectsSpain);
+const NESROMTables kTablesItaly = objectsOnly(kObjectsItaly);
+
+// The releases, in the order the tables number them.
 const NESROM kBuiltInROMs[] = {
-    {"3905799e081b80a61d4460b7b733c206", "USA", 1, nullptr},
-    {"d8d07efcb88f396bee0b402b10c3b1c9", "Europe", 1, nullptr},
-    {"22d07d6c386c9c25aca5dac2a0c0d94b", "Sweden", 1, nullptr},
-    {"81bbfa181184cb494e7a81dcfa94fbd9", "France", 2, nullptr},
-    {"257f8c14d8c584f7ddd601bcb00920c7", "Germany", 2, nullptr},
-    {"f163cf53f7850e43fb482471e5c52e1a", "Spain", 2, nullptr},
-    {"54a68a5f5e3c86da42b7ca5f51e79b1d", "Italy", 2, nullptr},
+    {"3905799e081b80a61d4460b7b733c206", "USA", 1, &kTablesUSA},
+    {"d8d07efcb88f396bee0b402b10c3b1c9", "Europe", 1, &kTablesEurope},
+    {"22d07d6c386c9c25aca5dac2a0c0d94b", "Sweden", 1, &kTablesSweden},
+    {"81bbfa181184cb494e7a81dcfa94fbd9", "France", 2, &kTablesFrance},
+    {"257f8c14d8c584f7ddd601bcb00920c7", "Germany", 2, &kTablesGermany},
+    {"f163cf53f7850e43fb482471e5c52e1a", "Spain", 2, &kTablesSpain},
+    {"54a68a5f5e3c86da42b7ca5f51e79b1d", "Italy", 2, &kTablesItaly},
 };
 
 const NESROM *g_knownROMs = kBuiltInROMs;

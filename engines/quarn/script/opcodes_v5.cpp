@@ -10,7 +10,6 @@ namespace Quarn {
 
 namespace {
 
-// Instructions whose handlers are not built yet stand on o5_unbuilt, so that none runs silently.
 const OpcodeRow<QuarnEngine_v5> kV5Opcodes[] = {
     {"o5_stopObjectCode", &QuarnEngine_v5::o5_stopObjectCode, {0x00, 0xA0}},
     {"o5_putActor", &QuarnEngine_v5::o5_putActor, {0x01, 0x21, 0x41, 0x61, 0x81, 0xA1, 0xC1, 0xE1}},
@@ -125,11 +124,6 @@ void QuarnEngine_v5::setupOpcodes() {
 		_opcodes[0x1A].desc = "o5_move_segafix";
 	}
 	assignFastForms();
-}
-
-void QuarnEngine_v5::o5_unbuilt() {
-	error("Invalid opcode '%x' at %lx (%s is not built)", _opcode, (long)(_scriptPointer - _scriptBase),
-	      getOpcodeName(_opcode));
 }
 
 int QuarnEngine_v5::getVar() {

@@ -6,7 +6,7 @@
 #include "common/savefile.h"
 #include "common/textconsole.h"
 #include "engines/quarn/gfx/screen.h"
-#include "engines/quarn/players/players.h"
+#include "engines/quarn/players/player_towns.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/quarn_v5.h"
 #include "engines/quarn/util.h"

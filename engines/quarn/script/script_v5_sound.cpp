@@ -2,7 +2,7 @@
 // commands to the sound system. Versions 0 to 4 keep several of them.
 
 #include "common/debug.h"
-#include "engines/quarn/players/players.h"
+#include "engines/quarn/players/player_towns.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/quarn_v5.h"
 #include "engines/quarn/sound/sound.h"

@@ -8,11 +8,6 @@
 
 namespace Quarn {
 
-void QuarnEngine_v6::o6_unbuilt() {
-	error("Invalid opcode '%x' at %lx (%s is not built)", _opcode, (long)(_scriptPointer - _scriptBase),
-	      getOpcodeName(_opcode));
-}
-
 int QuarnEngine_v6::popArgumentList(int32 *buffer, int32 capacity) {
 	for (int32 i = 0; i < capacity; ++i)
 		buffer[i] = 0;

@@ -1,9 +1,8 @@
 // The music set-up: which music device a game gets (the device choice of the MIDI layer), which
 // output kind the sound front end then drives, the known releases whose MIDI music cannot
-// play, and the music engine made for the game. The platform players not built yet are
-// stand-ins (players/players.h); the FM-Towns players wrap the interactive music system or
-// play the Euphony music and CD tracks themselves; of the interactive music system's drivers the
-// AdLib, PC speaker, General MIDI, MT-32, FM-Towns, Amiga and Macintosh ones exist.
+// play, and the music engine made for the game. The FM-Towns players wrap the interactive music
+// system or play the Euphony music and CD tracks themselves; of the interactive music system's
+// drivers the AdLib, PC speaker, General MIDI, MT-32, FM-Towns, Amiga and Macintosh ones exist.
 
 #include "audio/audiocd.h"
 #include "audio/mididrv.h"
@@ -28,13 +27,13 @@
 #include "engines/quarn/players/player_nes.h"
 #include "engines/quarn/players/player_pce.h"
 #include "engines/quarn/players/player_sid.h"
+#include "engines/quarn/players/player_towns.h"
 #include "engines/quarn/players/player_v1.h"
 #include "engines/quarn/players/player_v2.h"
 #include "engines/quarn/players/player_v2a.h"
 #include "engines/quarn/players/player_v2cms.h"
 #include "engines/quarn/players/player_v3a.h"
 #include "engines/quarn/players/player_v4a.h"
-#include "engines/quarn/players/players.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/sound/sound.h"
 
@@ -173,7 +172,6 @@ void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path &macInstrument
 	// The PC speaker players sound like the PCjr unless the PC speaker itself was chosen.
 	const bool pcjr = deviceType != MT_PCSPK;
 	MusicEngine *engine = nullptr;
-	PlayerStandIn *player = nullptr;
 	if (platform == Common::kPlatformC64 && version <= 1) {
 		if (_mixer)
 			engine = new Player_SID(this, _mixer);
@@ -233,8 +231,6 @@ void QuarnEngine::setupMusic(uint32 midiFlags, const Common::Path &macInstrument
 	} else {
 		setupIMuse(midiFlags, device, deviceType);
 	}
-	if (player)
-		engine = player;
 	if (engine)
 		_musicEngine = engine;
 

@@ -11,7 +11,7 @@
 #include "common/textconsole.h"
 #include "common/timer.h"
 #include "engines/quarn/imuse/imuse.h"
-#include "engines/quarn/players/players.h"
+#include "engines/quarn/players/player_towns.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/resource/resource.h"
 #include "engines/quarn/util.h"

@@ -29,8 +29,8 @@ public:
 		uint32 playing = 0, track = 0, start = 0, duration = 0, numLoops = 0;
 	};
 
-	// useReplacementAudioTracks: floppy Loom plays the Loom CD's tracks as files. The remastered
-	// object is not built, so the remastered Monkey Island's own track stream has no source.
+	// useReplacementAudioTracks: floppy Loom plays the Loom CD's tracks as files. soundSE (none
+	// outside the remastered releases) gives the remastered Monkey Island its own track stream.
 	SoundCD(QuarnEngine *vm, Audio::Mixer *mixer, SoundSE *soundSE, bool useReplacementAudioTracks);
 	~SoundCD();
 	SoundCD(const SoundCD &) = delete;

@@ -6,6 +6,7 @@
 #include "common/endian.h"
 #include "common/searchman.h"
 #include "common/textconsole.h"
+#include "engines/engine-dialogs.h"
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/debugger.h"
 #include "engines/quarn/dialogs/dialogs.h"
@@ -16,11 +17,14 @@
 #include "mac_container.h"
 #include "mac_executable.h"
 #include "resource_game.h"
+#include "support/leak_check.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -171,7 +175,15 @@ TEST(QuarnBoot, DemoModeBootsScript9AndRestartBootsAgain) {
 	ASSERT_EQ(h.runGame(3).getCode(), Common::kNoError);
 	ASSERT_EQ(vm._quarnVars[270], 1);
 	vm._quarnVars[777] = 5;
+	// Owners of 25- and 30-actor games have bits above the low four.
+	const std::vector<byte> owners(vm._objectOwnerTable, vm._objectOwnerTable + vm._numGlobalObjects);
+	ASSERT_GE(vm._numGlobalObjects, 4);
+	vm.putOwner(1, 3);
+	vm.putOwner(2, 17);
+	vm.putOwner(3, 29);
 	vm.restart();
+	EXPECT_EQ(std::vector<byte>(vm._objectOwnerTable, vm._objectOwnerTable + vm._numGlobalObjects), owners)
+	    << "no object is left with an actor";
 	EXPECT_EQ(vm._quarnVars[777], 0) << "every variable is cleared";
 	EXPECT_EQ(vm._quarnVars[270], 0);
 	EXPECT_EQ(vm._quarnVars[260], 1) << "room 1's local script started again";
@@ -460,6 +472,52 @@ TEST(QuarnStartUp, SubtitlesTalkSpeedAndDebuggerOnceTheIndexIsRead) {
 		vm.restart();
 		EXPECT_FALSE(vm._sound->hasSfxFile());
 	}
+}
+
+// A start in the process of an earlier game finds no menu control that game left set up.
+TEST(QuarnStartUp, TheStartClearsTheMenuControls) {
+	RoomGame rg("");
+	ASSERT_TRUE(rg.game.ok()) << rg.game.error();
+	Harness h;
+	QuarnEngine &vm = h.createEngine(rg.game.record());
+	for (int id : {0, 14, 29}) {
+		vm._guiControls[id].left = 20;
+		vm._guiControls[id].label = "OK";
+	}
+	ASSERT_EQ(vm.init().getCode(), Common::kNoError);
+	for (int id = 0; id < QuarnEngine::kGuiControlCount; ++id) {
+		EXPECT_EQ(vm._guiControls[id].left, -1) << id;
+		EXPECT_EQ(vm._guiControls[id].label, "") << id;
+	}
+}
+
+// Without the GUI's dialogs, which take the framework's debuggers, the engine's own still goes
+// with the engine.
+TEST(QuarnStartUpDeathTest, TheEngineDeletesTheDebuggerItMade) {
+#ifdef VANTREL_HAS_LSAN
+	const char *options = getenv("ASAN_OPTIONS");
+	if (options && strstr(options, "detect_leaks=0"))
+		GTEST_SKIP() << "LeakSanitizer is switched off";
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	RoomGame rg("");
+	ASSERT_TRUE(rg.game.ok()) << rg.game.error();
+	EXPECT_EXIT(
+	    {
+		    EngineDialogs *dialogs = EngineDialogs::install(nullptr);
+		    {
+			    Harness h;
+			    QuarnEngine &vm = rg.start(h);
+			    if (!dynamic_cast<Quarn::QuarnDebugger *>(vm.getDebugger()))
+				    _exit(4);
+			    h.destroyEngine();
+		    }
+		    EngineDialogs::install(dialogs);
+		    _exit(__lsan_do_recoverable_leak_check() ? 3 : 0);
+	    },
+	    testing::ExitedWithCode(0), "");
+#else
+	GTEST_SKIP() << "no LeakSanitizer in this build";
+#endif
 }
 
 TEST(QuarnStartUp, TheResetPlacesTheCameraTriggersAndTheVersionsAddTheirOwn) {

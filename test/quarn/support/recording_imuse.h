@@ -11,7 +11,7 @@
 #include "call_recorder.h"
 #include "engines/quarn/imuse/imuse.h"
 #include "engines/quarn/quarn.h"
-#include "engines/quarn/sound/music_stand_in.h"
+#include "started_sounds.h"
 
 namespace QuarnTest {
 
@@ -98,7 +98,7 @@ private:
 
 	CallRecorder _ownLog;
 	CallRecorder *_log;
-	Quarn::StartedSounds _started;
+	StartedSounds _started;
 };
 
 // The engine's music system as the recording one.

@@ -1,8 +1,8 @@
 #ifndef TEST_QUARN_SUPPORT_RECORDING_VERB_CANVAS_H
 #define TEST_QUARN_SUPPORT_RECORDING_VERB_CANVAS_H
 
-// A verb canvas that records what the verbs draw, with the engine's screens and the least form's
-// text measure (eight pixels a character, eight rows):
+// A verb canvas that records what the verbs draw, with the engine's screens and the least
+// canvas's text measure (eight pixels a character, eight rows):
 //
 //   auto *canvas = new QuarnTest::RecordingVerbCanvas(vm);
 //   vm.setVerbCanvas(canvas);   // the engine owns it
@@ -10,6 +10,7 @@
 //   EXPECT_EQ(canvas->texts.back().text, "Open");
 
 #include "engines/quarn/quarn.h"
+#include "least_verb_canvas.h"
 
 #include <string>
 #include <vector>
@@ -33,7 +34,7 @@ public:
 		bool transparent;
 	};
 
-	explicit RecordingVerbCanvas(Quarn::QuarnEngine &vm) : _least(&vm) {}
+	explicit RecordingVerbCanvas(Quarn::QuarnEngine &vm) : _least(vm) {}
 
 	Quarn::VirtScreen *findVirtScreen(int y) override { return _least.findVirtScreen(y); }
 	Common::Rect drawText(int slot, const Quarn::VerbTextStyle &style, const byte *text) override {
@@ -65,7 +66,7 @@ public:
 	int charset = 3;
 
 private:
-	Quarn::LeastVerbCanvas _least;
+	LeastVerbCanvas _least;
 };
 
 } // namespace QuarnTest

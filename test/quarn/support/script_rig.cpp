@@ -3,6 +3,7 @@
 #include "assembler.h"
 #include "common/config-manager.h"
 #include "common/textconsole.h"
+#include "least_verb_canvas.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +67,8 @@ ScriptRig::ScriptRig(int version, uint32 features, byte id, Common::Platform pla
 	vm._numScripts = 200;
 	vm._numRooms = 100;
 	vm._roomResource = 1;
+	// No charset renderer is made here: the verbs are measured, not drawn.
+	vm.setVerbCanvas(new LeastVerbCanvas(vm));
 	Common::installErrorHandler(recordFatal);
 }
 

@@ -1,7 +1,7 @@
 // Actor talk: what a message of an actor or of the narrator sets, the colours of the NES and of
 // Maniac Mansion, Loom's silent messages, the end of a talk, and the talk script's frame.
 
-#include "engines/quarn/gfx/charset.h"
+#include "least_charset.h"
 #include "script_rig.h"
 
 #include <gtest/gtest.h>
@@ -126,7 +126,7 @@ TEST(QuarnTalk, AnFmTownsTalkEndsWithTheRectangleItsMessageKept) {
 		TalkRig r(5, Quarn::GID_MONKEY, row.platform);
 		QuarnEngine &vm = r.vm();
 		if (!vm._charset)
-			vm._charset = new Quarn::LeastCharsetRenderer(&vm); // the engine deletes it
+			vm._charset = new QuarnTest::LeastCharsetRenderer(&vm); // the engine deletes it
 		const Quarn::VirtScreen &room = vm._virtscr[Quarn::kRoomScreen];
 		vm._viewTop = 5;
 		vm._string[0].xpos = 40;

@@ -4,10 +4,10 @@
 #include "../resource_game.h"
 #include "audio/mixer.h"
 #include "common/config-manager.h"
-#include "engines/quarn/gfx/charset.h"
 #include "engines/quarn/quarn.h"
 #include "game_folder.h"
 #include "harness.h"
+#include "least_charset.h"
 #include "script_rig.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ using Quarn::QuarnEngine;
 using QuarnTest::Harness;
 
 // Text measured as five pixels a character in a font of the height asked.
-class SizedCharset : public Quarn::LeastCharsetRenderer {
+class SizedCharset : public QuarnTest::LeastCharsetRenderer {
 public:
 	SizedCharset(QuarnEngine *vm, int height) : LeastCharsetRenderer(vm), _height(height) {}
 	int getFontHeight() override { return _height; }

@@ -138,11 +138,11 @@ TEST(QuarnPaletteDeathTest, CopyingOrSwappingAnEntryPastThePaletteIsFatal) {
 	    {&Quarn::QuarnEngine::copyPalColor, 256, 0, "copyPalColor: invalid values, 256, 0!"},
 	    {&Quarn::QuarnEngine::copyPalColor, 3, -1, "copyPalColor: invalid values, 3, -1!"},
 	    {&Quarn::QuarnEngine::swapPalColors, 0, 256, "swapPalColors: invalid values, 0, 256!"},
-	    // Each bound of the grey range names itself.
+	    // Both bounds of the grey range go by the name of the first.
 	    {&Quarn::QuarnEngine::applyGrayscaleToPaletteRange, -1, 4,
 	     "QuarnEngine::applyGrayscaleToPaletteRange\\(\\): min -1 is out of bounds \\(0,256\\)"},
 	    {&Quarn::QuarnEngine::applyGrayscaleToPaletteRange, 4, 257,
-	     "QuarnEngine::applyGrayscaleToPaletteRange\\(\\): max 257 is out of bounds \\(0,256\\)"},
+	     "QuarnEngine::applyGrayscaleToPaletteRange\\(\\): min 257 is out of bounds \\(0,256\\)"},
 	};
 	for (const auto &r : rows) {
 		EXPECT_DEATH(

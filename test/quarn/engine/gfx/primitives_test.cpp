@@ -2,6 +2,7 @@
 // pictures, and the background restore in lit and dark rooms with text on the text surface.
 
 #include "gfx_rig.h"
+#include "least_charset.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ TEST(QuarnPrimitives, ABoxOfColourMinusOneShowsTheRoomAgain) {
 	Quarn::QuarnEngine &vm = rig.vm();
 	VirtScreen &room = rig.roomScreen();
 	memset(room.backBuffer, 5, (size_t)room.pitch * room.h);
-	vm._charset = new Quarn::LeastCharsetRenderer(&vm); // the engine deletes it
+	vm._charset = new QuarnTest::LeastCharsetRenderer(&vm); // the engine deletes it
 	vm._charset->_hasMask = true;
 	memset(vm._textSurface.getPixels(), 1, (size_t)vm._textSurface.pitch * vm._textSurface.h);
 	vm.drawBox(1, 20, 2, 21, -1);
@@ -142,7 +143,7 @@ TEST(QuarnPrimitives, TheBackgroundIsRestoredInALitRoomAndFilledInADarkOne) {
 		TVAR(vm, VAR_CURRENT_LIGHTS) = r.lights;
 		VirtScreen &room = rig.roomScreen();
 		memset(room.backBuffer, 5, (size_t)room.pitch * room.h);
-		vm._charset = new Quarn::LeastCharsetRenderer(&vm); // the engine deletes it
+		vm._charset = new QuarnTest::LeastCharsetRenderer(&vm); // the engine deletes it
 		vm._charset->_hasMask = true;
 		memset(vm._textSurface.getPixels(), 1, (size_t)vm._textSurface.pitch * vm._textSurface.h);
 		Common::Rect rect;

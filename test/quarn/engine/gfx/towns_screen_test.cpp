@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -520,6 +521,47 @@ TEST(QuarnTownsScreen, AOneStripCameraMoveScrollsSmoothlyUnlessFast) {
 	sys.advanceMillis(48);
 	vm.towns_updateGfx();
 	EXPECT_EQ(t.layer(0).hScroll, 5);
+}
+
+// A room effect that follows a camera move draws layer 0 only once the smooth scroll has come
+// to rest, whether it shows the new room or clears the old one.
+TEST(QuarnTownsScreen, ARoomEffectWaitsForTheSmoothScrollToEnd) {
+	for (bool fadeIn : {true, false}) {
+		SCOPED_TRACE(fadeIn ? "fadeIn" : "fadeOut");
+		TownsRig t;
+		QuarnEngine &vm = t.vm();
+		HeadlessSystem &sys = t.rig.harness().system();
+		ASSERT_TRUE(vm._enableSmoothScrolling);
+		TVAR(vm, VAR_TIMER_NEXT) = 4;
+		for (int i = 0; i < 256; ++i)
+			vm._16BitPalette[i] = (uint16)(0x100 + i);
+		Quarn::VirtScreen &room = vm._virtscr[Quarn::kRoomScreen];
+		memset(room.getPixels(0, 0), 5, (size_t)room.pitch * room.h);
+		vm._townsScrollRequest = -8; // one strip of camera move, not yet begun
+		vm._screenEffectFlag = !fadeIn;
+		const size_t layerBytes = (size_t)t.layer(0).pitch * t.layer(0).height;
+		const std::vector<byte> before(t.layer(0).pixels, t.layer(0).pixels + layerBytes);
+		int framesBeforeDrawing = 0, drawnWhileScrolling = 0;
+		bool drawn = false;
+		sys.updateScreenCost = 16; // a frame for each scroll step
+		sys.onUpdate = [&] {
+			const bool scrolling = vm._townsScrollRequest || t.layer(0).pendingScroll;
+			drawn = drawn || memcmp(t.layer(0).pixels, before.data(), layerBytes) != 0;
+			if (!drawn)
+				++framesBeforeDrawing;
+			else if (scrolling)
+				++drawnWhileScrolling;
+		};
+		if (fadeIn)
+			vm.fadeIn(1);
+		else
+			vm.fadeOut(1);
+		sys.onUpdate = nullptr;
+		EXPECT_TRUE(drawn);
+		EXPECT_EQ(drawnWhileScrolling, 0);
+		EXPECT_GE(framesBeforeDrawing, 8) << "a frame for each of the eight pixels";
+		EXPECT_EQ(t.layer(0).hScroll, 8);
+	}
 }
 
 } // namespace

@@ -94,10 +94,19 @@ TEST(QuarnNESFile, TheSevenReleasesAreKnownByTheirChecksumsAlone) {
 	EXPECT_STREQ(roms[0].name, "USA");
 	EXPECT_STREQ(roms[6].md5, "54a68a5f5e3c86da42b7ca5f51e79b1d");
 	EXPECT_STREQ(roms[6].name, "Italy");
+	// Each carries where its 775 bytes of global objects lie, and no room file.
+	const uint32 objects[] = {0x2CA11, 0x2CA11, 0x2C001, 0x2C628, 0x2C4EE, 0x2C001, 0x2C4C0};
 	for (uint i = 0; i < count; ++i) {
 		EXPECT_EQ(strlen(roms[i].md5), 32u) << i;
-		EXPECT_EQ(roms[i].tables, nullptr) << i;
 		EXPECT_EQ(roms[i].debugLevel, i < 3 ? 1 : 2) << i;
+		ASSERT_NE(roms[i].tables, nullptr) << i;
+		const Quarn::NESROMTables::Kind &k = roms[i].tables->kinds[Quarn::kNESGlobalObjects];
+		ASSERT_EQ(k.count, 1u) << i;
+		EXPECT_EQ(k.entries[0].offset, objects[i]) << i;
+		EXPECT_EQ(k.entries[0].length, 775u) << i;
+		EXPECT_EQ(roms[i].tables->roomFiles, nullptr) << i;
+		for (int kind = Quarn::kNESRoom; kind < Quarn::kNESKinds; ++kind)
+			EXPECT_EQ(roms[i].tables->kinds[kind].count, 0u) << i << " kind " << kind;
 	}
 }
 

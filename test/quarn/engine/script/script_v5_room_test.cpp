@@ -8,10 +8,10 @@
 #include "common/config-manager.h"
 #include "engines/quarn/gfx/screen.h"
 #include "engines/quarn/gfx/towns_screen.h"
-#include "engines/quarn/players/players.h"
 #include "engines/quarn/util.h"
 #include "script_rig.h"
 #include "script_v5_rows.h"
+#include "towns_player_double.h"
 
 #include <gtest/gtest.h>
 
@@ -463,7 +463,7 @@ TEST(ScriptV5Room, ResourceRoutines) {
 		for (int i : {5, 7, 160})
 			res.createResource(t, (ResId)i, 4);
 	vm._resourceMapper[130 - 128] = 7;
-	PlayerStandIn *towns = new PlayerStandIn("Player_Towns_v1");
+	QuarnTest::TownsPlayerDouble *towns = new QuarnTest::TownsPlayerDouble("Player_Towns_v1");
 	vm._musicEngine = vm._townsPlayer = towns;
 
 	// Loads of what is there already load nothing.

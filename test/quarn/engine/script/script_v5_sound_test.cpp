@@ -2,9 +2,9 @@
 // records what it is asked and answers as the test says: what reaches it, what the scripts
 // get back, and the games' corrections with their conditions met and missed.
 
-#include "engines/quarn/players/players.h"
 #include "engines/quarn/sound/sound.h"
 #include "script_rig.h"
+#include "towns_player_double.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +106,7 @@ TEST(ScriptV5Sound, FmTownsVersion3AsksTheCdInsteadOfStartingMusic) {
 	ScriptRig rig(3, GF_V3_256COLORS, QuarnTest::Harness::kTestGameIdByte, Common::kPlatformFMTowns);
 	QuarnEngine &vm = rig.vm();
 	SoundProbe &probe = installProbe(rig);
-	PlayerStandIn *towns = new PlayerStandIn("Player_Towns_v1");
+	QuarnTest::TownsPlayerDouble *towns = new QuarnTest::TownsPlayerDouble("Player_Towns_v1");
 	vm._musicEngine = vm._townsPlayer = towns;
 	towns->setVolumeCD(100, 51);
 	probe._currentCDSound = 23;
