@@ -663,6 +663,48 @@ TEST(ConfigFiles, DefaultFileIsCreatedWhenMissingAndReadWhenPresent) {
 	fs::current_path(previous);
 }
 
+// Like an editor's save: the link stays, and the file it names gets the settings.
+TEST(ConfigFiles, AFileThatIsALinkStaysALinkAndItsTargetIsWritten) {
+	const struct {
+		const char *name;
+		std::vector<std::pair<std::string, std::string>> links; // link, what it holds
+		const char *target;                                     // the file written
+	} rows[] = {
+	    {"absolute", {{"vantrel.ini", "@/real/settings.ini"}}, "real/settings.ini"},
+	    {"relative", {{"vantrel.ini", "real/settings.ini"}}, "real/settings.ini"},
+	    {"relative from a folder", {{"conf/vantrel.ini", "../real/settings.ini"}}, "real/settings.ini"},
+	    {"a link to a link",
+	     {{"vantrel.ini", "conf/next.ini"}, {"conf/next.ini", "../real/settings.ini"}},
+	     "real/settings.ini"},
+	    {"to a file not made yet", {{"vantrel.ini", "real/new.ini"}}, "real/new.ini"},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		TestSupport::FsLogCapture log;
+		TestSupport::TempTree dir;
+		fs::create_directory(dir.path("real"));
+		fs::create_directory(dir.path("conf"));
+		writeTree(dir, "real/settings.ini", "[vantrel]\nold=1\n");
+		for (const auto &link : row.links) {
+			const std::string to = link.second[0] == '@' ? dir.root() + link.second.substr(1) : link.second;
+			fs::create_symlink(to, dir.path(link.first));
+		}
+		const std::string first = row.links[0].first;
+		Common::ConfigManager cfg;
+		ASSERT_TRUE(cfg.loadConfigFile(pathOf(dir.path(first)), Common::Path()));
+		cfg.set("k", "v");
+		cfg.flushToDisk();
+		EXPECT_THAT(log.warnings(), IsEmpty());
+		for (const auto &link : row.links)
+			EXPECT_TRUE(fs::is_symlink(dir.path(link.first))) << link.first;
+		EXPECT_THAT(dir.read(row.target), HasSubstr("k=v\n"));
+		EXPECT_FALSE(fs::exists(dir.path(std::string(row.target) + ".tmp")));
+		Common::ConfigManager again;
+		ASSERT_TRUE(again.loadConfigFile(pathOf(dir.path(first)), Common::Path()));
+		EXPECT_EQ("v", std::string(again.get("k").c_str()));
+	}
+}
+
 TEST(ConfigFiles, SetAndFlushWritesOnlyChanges) {
 	TestSupport::FsLogCapture log;
 	TestSupport::TempTree dir;
