@@ -147,6 +147,7 @@ bool ConfigManager::parseFromStream(SeekableReadStream &stream) {
 	_gameDomains.clear();
 	_miscDomains.clear();
 	_domainSaveOrder.clear();
+	_inSaveOrder.clear();
 	// The active domain was just removed; it is found again below.
 	_activeDomain = nullptr;
 
@@ -290,16 +291,7 @@ void ConfigManager::storeReadSection(const String &domainName, const Domain &dom
 			warning("Game domain %s already exists in ConfigManager", domainName.c_str());
 		_gameDomains[domainName] = domain;
 
-		bool listed = false;
-		for (uint i = 0; i < _domainSaveOrder.size(); ++i) {
-			if (_domainSaveOrder[i] == domainName) {
-				listed = true;
-				break;
-			}
-		}
-		if (!listed)
-			_domainSaveOrder.push_back(domainName);
-
+		addToSaveOrder(domainName);
 		_miscDomains.erase(domainName);
 	} else {
 		if (_miscDomains.contains(domainName))
@@ -727,11 +719,13 @@ void ConfigManager::addGameDomain(const String &domName) {
 
 	// An existing domain stays as it is.
 	_gameDomains[domName];
+	addToSaveOrder(domName);
+}
 
-	for (uint i = 0; i < _domainSaveOrder.size(); ++i) {
-		if (_domainSaveOrder[i] == domName)
-			return;
-	}
+void ConfigManager::addToSaveOrder(const String &domName) {
+	if (_inSaveOrder.contains(domName))
+		return;
+	_inSaveOrder.setVal(domName, true);
 	_domainSaveOrder.push_back(domName);
 }
 
@@ -826,6 +820,7 @@ void ConfigManager::copyFrom(ConfigManager &source) {
 	_keymapperDomain = source._keymapperDomain;
 	_sessionDomain = source._sessionDomain;
 	_domainSaveOrder = source._domainSaveOrder;
+	_inSaveOrder = source._inSaveOrder;
 	_activeDomainName = source._activeDomainName;
 	_activeDomain = _activeDomainName.empty() ? nullptr : &_gameDomains[_activeDomainName];
 	_filename = source._filename;

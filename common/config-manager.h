@@ -158,6 +158,8 @@ private:
 	void storeReadSection(const String &domainName, const Domain &domain);
 	void writeSection(WriteStream *stream, const String &name, const Domain &domain);
 	void renameDomain(const String &oldName, const String &newName, DomainMap &map);
+	// Appends a game domain's name to the save order unless that very spelling is there.
+	void addToSaveOrder(const String &domName);
 	// Whether set may store this key and value; warns when not.
 	static bool isStorable(const String &key, const String &value);
 
@@ -180,6 +182,8 @@ private:
 	Domain _sessionDomain;
 
 	StringArray _domainSaveOrder;
+	// The names in the save order, so that a file of many sections reads in linear time.
+	HashMap<String, bool> _inSaveOrder;
 
 	String _activeDomainName;
 	Domain *_activeDomain;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -235,6 +236,33 @@ TEST(ConfigReader, GarbageFileNeitherCrashesNorLosesTheGoodSections) {
 	EXPECT_FALSE(log.warnings().empty());
 	EXPECT_EQ("1", std::string(cfg.get("keep").c_str()));
 	EXPECT_TRUE(cfg.hasGameDomain("after"));
+}
+
+// Each section's name is looked up in the save order once: 100,000 sections take about ten
+// times as long as 10,000, where a search through the order for each would take a hundred.
+TEST(ConfigReader, ManySectionsReadInLinearTime) {
+	auto fileOf = [](int sections) {
+		std::string text = "[vantrel]\nk=v\n";
+		for (int i = 0; i < sections; ++i)
+			text += "[game" + std::to_string(i) + "]\ngameid=monkey\n[misc" + std::to_string(i) + "]\nx=1\n";
+		return text;
+	};
+	const std::string small = fileOf(5000), large = fileOf(50000);
+	auto secondsToRead = [](const std::string &text, uint expectedGames) {
+		Common::ConfigManager cfg;
+		const auto start = std::chrono::steady_clock::now();
+		EXPECT_TRUE(parse(cfg, text));
+		const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+		EXPECT_EQ(cfg.getGameDomains().size(), expectedGames);
+		return took.count();
+	};
+	// The best of a few runs of each, taken in turns, so that a busy machine slows both alike.
+	double smallBest = 1e9, largeBest = 1e9;
+	for (int run = 0; run < 3; ++run) {
+		smallBest = std::min(smallBest, secondsToRead(small, 5000));
+		largeBest = std::min(largeBest, secondsToRead(large, 50000));
+	}
+	EXPECT_LT(largeBest, 30 * smallBest) << "10,000 sections: " << smallBest << " s; 100,000: " << largeBest << " s";
 }
 
 TEST(ConfigReader, ReadErrorBlocksWritingOverTheFile) {
