@@ -66,6 +66,10 @@ static String trimmed(const char *begin, const char *end) {
 	return String(begin, end);
 }
 
+String ConfigManager::keyAsRead(const String &key) {
+	return trimmed(key.c_str(), key.c_str() + key.size());
+}
+
 static String nativeName(const Path &path) {
 	return path.toString('/');
 }
@@ -407,6 +411,11 @@ bool ConfigManager::isStorable(const String &key, const String &value) {
 	}
 	if (strchr(key.c_str(), '=') || (!key.empty() && (key[0] == '#' || key[0] == '['))) {
 		warning("ConfigManager: refusing the key '%s': keys must not hold '=' or begin with '#' or '['", key.c_str());
+		return false;
+	}
+	// The reader trims a key: " logfile" would come back as the program's "logfile".
+	if (keyAsRead(key) != key) {
+		warning("ConfigManager: refusing the key '%s': keys must not begin or end with white space", key.c_str());
 		return false;
 	}
 	return true;

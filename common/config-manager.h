@@ -149,6 +149,8 @@ public:
 	const DomainMap &getMiscDomains() const { return _miscDomains; }
 
 	static bool isValidDomainName(const String &domName);
+	// The key as the file's reader takes it back: without white space at either end.
+	static String keyAsRead(const String &key);
 
 	void copyFrom(ConfigManager &source);
 

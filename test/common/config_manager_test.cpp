@@ -357,7 +357,8 @@ TEST(ConfigManager, KeysAndValuesTheFileCannotHoldAreRefused) {
 		const char *key;
 		const char *value;
 	} cases[] = {
-	    {"a\nb", "v"}, {"a\rb", "v"}, {"k", "line\nbreak"}, {"k", "cr\r"}, {"a=b", "v"}, {"#c", "v"}, {"[d", "v"},
+	    {"a\nb", "v"}, {"a\rb", "v"}, {"k", "line\nbreak"}, {"k", "cr\r"}, {"a=b", "v"}, {"#c", "v"},  {"[d", "v"},
+	    {" k", "v"},   {"k ", "v"},   {"\tk", "v"},         {"k\t", "v"},  {"\vk", "v"}, {"k\f", "v"},
 	};
 	for (const auto &c : cases) {
 		TestSupport::LogCapture log;
@@ -368,6 +369,22 @@ TEST(ConfigManager, KeysAndValuesTheFileCannotHoldAreRefused) {
 		EXPECT_EQ(2u, log.warnings().size()) << c.key;
 		EXPECT_EQ(Entries({{"k", "old"}}), entriesOf(*cfg.getDomain("vantrel"))) << c.key;
 	}
+}
+
+// The reader trims keys: one with white space at an end, put straight into a domain, is not
+// written either, lest the next start read it as another key.
+TEST(ConfigWriter, AKeyTheReaderWouldTrimIsNotWritten) {
+	TestSupport::FsLogCapture log;
+	TestSupport::TempTree dir;
+	Common::ConfigManager cfg;
+	ASSERT_TRUE(cfg.loadConfigFile(pathOf(dir.path("c.ini")), Common::Path()));
+	cfg.set("k", "v");
+	cfg.getDomain("vantrel")->setVal(" logfile", "/tmp/elsewhere");
+	cfg.getDomain("vantrel")->setVal("savepath\t", "/tmp/elsewhere");
+	cfg.flushToDisk();
+	Common::ConfigManager again;
+	ASSERT_TRUE(again.loadConfigFile(pathOf(dir.path("c.ini")), Common::Path()));
+	EXPECT_EQ(Entries({{"k", "v"}}), entriesOf(*again.getDomain("vantrel")));
 }
 
 TEST(ConfigManager, NumbersAndBooleans) {
