@@ -13,6 +13,21 @@ const uint kAllKeysCount = ARRAYSIZE(kAllKeys);
 const ConfigKeyFamily *const kAllFamilies[] = {&kKeymapFamily, &kFoldedGroupsFamily};
 const uint kAllFamiliesCount = ARRAYSIZE(kAllFamilies);
 
+const ConfigRange kGameNumberRanges[] = {
+    {&kMusicVolume, 0, 256},  // the volume sliders, up to the mixer's full volume
+    {&kSfxVolume, 0, 256},    // the volume sliders
+    {&kSpeechVolume, 0, 256}, // the volume sliders
+    {&kTalkspeed, 0, 255},    // the subtitle speed slider
+};
+const uint kGameNumberRangesCount = ARRAYSIZE(kGameNumberRanges);
+
+int clampToRange(const ConfigKey &key, int value) {
+	for (const ConfigRange &range : kGameNumberRanges)
+		if (range.key == &key)
+			return value < range.min ? range.min : value > range.max ? range.max : value;
+	return value;
+}
+
 const ConfigKey *findKey(const String &name) {
 	for (const ConfigKey *key : kAllKeys)
 		if (name.equalsIgnoreCase(key->name))
@@ -28,9 +43,11 @@ const ConfigKeyFamily *findFamily(const String &name) {
 }
 
 bool gameMaySet(const String &name) {
-	if (findFamily(name))
+	// Judged as the file's reader will take the key at the next start.
+	const String asRead = ConfigManager::keyAsRead(name);
+	if (findFamily(asRead))
 		return false;
-	const ConfigKey *key = findKey(name);
+	const ConfigKey *key = findKey(asRead);
 	return !key || (key->gameMaySet && !key->holdsPath());
 }
 

@@ -231,12 +231,26 @@ inline constexpr ConfigKeyFamily kFoldedGroupsFamily{"group_", ConfigType::kStri
 extern const ConfigKeyFamily *const kAllFamilies[];
 extern const uint kAllFamiliesCount;
 
+// The range the program's own dialogs keep a number a game may set in. A value a script or a
+// hand edit put outside it is taken at the nearer end where it is read and where a script writes
+// it, so that the arithmetic on it cannot overflow.
+struct ConfigRange {
+	const ConfigKey *key;
+	int min;
+	int max;
+};
+extern const ConfigRange kGameNumberRanges[];
+extern const uint kGameNumberRangesCount;
+// The value within the key's range; unchanged for a key that has none.
+int clampToRange(const ConfigKey &key, int value);
+
 // The declaration of a key text (ignoring case), or nullptr when none is declared.
 const ConfigKey *findKey(const String &name);
 // The family a computed key belongs to, or nullptr.
 const ConfigKeyFamily *findFamily(const String &name);
 // Whether a game's script may set this key: a key the program does not declare is the game's
-// own, a declared one only when it holds no path and is a preference of the game's own.
+// own, a declared one only when it holds no path and is a preference of the game's own. The key
+// is judged without outer white space, as the file's reader takes it.
 bool gameMaySet(const String &name);
 
 // Registers the defaults that start-up registers (every key marked kAtStart).

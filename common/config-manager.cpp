@@ -66,6 +66,10 @@ static String trimmed(const char *begin, const char *end) {
 	return String(begin, end);
 }
 
+String ConfigManager::keyAsRead(const String &key) {
+	return trimmed(key.c_str(), key.c_str() + key.size());
+}
+
 static String nativeName(const Path &path) {
 	return path.toString('/');
 }
@@ -147,6 +151,7 @@ bool ConfigManager::parseFromStream(SeekableReadStream &stream) {
 	_gameDomains.clear();
 	_miscDomains.clear();
 	_domainSaveOrder.clear();
+	_inSaveOrder.clear();
 	// The active domain was just removed; it is found again below.
 	_activeDomain = nullptr;
 
@@ -290,16 +295,7 @@ void ConfigManager::storeReadSection(const String &domainName, const Domain &dom
 			warning("Game domain %s already exists in ConfigManager", domainName.c_str());
 		_gameDomains[domainName] = domain;
 
-		bool listed = false;
-		for (uint i = 0; i < _domainSaveOrder.size(); ++i) {
-			if (_domainSaveOrder[i] == domainName) {
-				listed = true;
-				break;
-			}
-		}
-		if (!listed)
-			_domainSaveOrder.push_back(domainName);
-
+		addToSaveOrder(domainName);
 		_miscDomains.erase(domainName);
 	} else {
 		if (_miscDomains.contains(domainName))
@@ -415,6 +411,11 @@ bool ConfigManager::isStorable(const String &key, const String &value) {
 	}
 	if (strchr(key.c_str(), '=') || (!key.empty() && (key[0] == '#' || key[0] == '['))) {
 		warning("ConfigManager: refusing the key '%s': keys must not hold '=' or begin with '#' or '['", key.c_str());
+		return false;
+	}
+	// The reader trims a key: " logfile" would come back as the program's "logfile".
+	if (keyAsRead(key) != key) {
+		warning("ConfigManager: refusing the key '%s': keys must not begin or end with white space", key.c_str());
 		return false;
 	}
 	return true;
@@ -727,11 +728,13 @@ void ConfigManager::addGameDomain(const String &domName) {
 
 	// An existing domain stays as it is.
 	_gameDomains[domName];
+	addToSaveOrder(domName);
+}
 
-	for (uint i = 0; i < _domainSaveOrder.size(); ++i) {
-		if (_domainSaveOrder[i] == domName)
-			return;
-	}
+void ConfigManager::addToSaveOrder(const String &domName) {
+	if (_inSaveOrder.contains(domName))
+		return;
+	_inSaveOrder.setVal(domName, true);
 	_domainSaveOrder.push_back(domName);
 }
 
@@ -826,6 +829,7 @@ void ConfigManager::copyFrom(ConfigManager &source) {
 	_keymapperDomain = source._keymapperDomain;
 	_sessionDomain = source._sessionDomain;
 	_domainSaveOrder = source._domainSaveOrder;
+	_inSaveOrder = source._inSaveOrder;
 	_activeDomainName = source._activeDomainName;
 	_activeDomain = _activeDomainName.empty() ? nullptr : &_gameDomains[_activeDomainName];
 	_filename = source._filename;

@@ -149,6 +149,8 @@ public:
 	const DomainMap &getMiscDomains() const { return _miscDomains; }
 
 	static bool isValidDomainName(const String &domName);
+	// The key as the file's reader takes it back: without white space at either end.
+	static String keyAsRead(const String &key);
 
 	void copyFrom(ConfigManager &source);
 
@@ -158,6 +160,8 @@ private:
 	void storeReadSection(const String &domainName, const Domain &domain);
 	void writeSection(WriteStream *stream, const String &name, const Domain &domain);
 	void renameDomain(const String &oldName, const String &newName, DomainMap &map);
+	// Appends a game domain's name to the save order unless that very spelling is there.
+	void addToSaveOrder(const String &domName);
 	// Whether set may store this key and value; warns when not.
 	static bool isStorable(const String &key, const String &value);
 
@@ -180,6 +184,8 @@ private:
 	Domain _sessionDomain;
 
 	StringArray _domainSaveOrder;
+	// The names in the save order, so that a file of many sections reads in linear time.
+	HashMap<String, bool> _inSaveOrder;
 
 	String _activeDomainName;
 	Domain *_activeDomain;

@@ -213,7 +213,8 @@ void GuiManager::initTextToSpeech() {
 	tts->enable(ConfMan.getBool(Settings::kTtsEnabled, app));
 	tts->setSpeechLanguage(TransMan.currentLanguageCode());
 	const bool muted = ConfMan.getBool(Settings::kMute, app);
-	tts->setSpeechVolume(muted ? 0 : ConfMan.getInt(Settings::kSpeechVolume, app) * 100 / 256);
+	const int volume = Settings::clampToRange(Settings::kSpeechVolume, ConfMan.getInt(Settings::kSpeechVolume, app));
+	tts->setSpeechVolume(muted ? 0 : volume * 100 / 256);
 	int voice = tts->defaultVoiceIndex();
 	if (ConfMan.hasKey(Settings::kTtsVoice, app)) {
 		const int wanted = ConfMan.getInt(Settings::kTtsVoice, app);

@@ -2,6 +2,8 @@
 
 #include "common/textconsole.h"
 
+#include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,16 +30,50 @@ FILE *openRegularFile(const Common::String &path) {
 	return handle;
 }
 
+// As many links as the system itself follows before it gives up with ELOOP.
+enum { kMaxLinksFollowed = 40 };
+
+// The file that path names once its symbolic links are followed, whether that file exists or
+// not. False for a chain of links that does not end.
+bool followLinks(const Common::String &path, Common::String &file) {
+	file = path;
+	for (int followed = 0; followed <= kMaxLinksFollowed; ++followed) {
+		struct stat st;
+		if (lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+			return true;
+		char target[PATH_MAX];
+		const ssize_t n = readlink(file.c_str(), target, sizeof(target));
+		if (n <= 0 || n >= (ssize_t)sizeof(target))
+			return false;
+		const Common::String next(target, (uint32)n);
+		if (next[0] == '/') {
+			file = next;
+		} else {
+			const char *slash = strrchr(file.c_str(), '/');
+			file = (slash ? Common::String(file.c_str(), slash + 1) : Common::String()) + next;
+		}
+	}
+	return false;
+}
+
 } // namespace
 
 StdioStream *StdioStream::openFromPath(const Common::String &path, OpenMode mode, StreamMaker maker) {
-	Common::String fileName = mode == kOpenWriteAtomic ? path + ".tmp" : path;
+	// The new file is renamed over the old one: were that a link, the link would become a plain
+	// file and its target keep the old contents. The link's target is replaced instead, the
+	// temporary beside it so that the rename stays on its file system.
+	Common::String finalPath = path;
+	if (mode == kOpenWriteAtomic && !followLinks(path, finalPath)) {
+		warning("StdioStream::openFromPath: '%s' is a loop of links", Common::makePrintable(path).c_str());
+		return nullptr;
+	}
+	Common::String fileName = mode == kOpenWriteAtomic ? finalPath + ".tmp" : path;
 	FILE *handle = mode == kOpenRead ? openRegularFile(fileName) : fopen(fileName.c_str(), "wb");
 	if (!handle)
 		return nullptr;
 	StdioStream *stream = maker(handle);
 	if (mode == kOpenWriteAtomic)
-		stream->_finalPath = new Common::String(path);
+		stream->_finalPath = new Common::String(finalPath);
 	return stream;
 }
 

@@ -3,7 +3,8 @@
 
 // Every file on disk is read or written through one stream over a stdio FILE handle. An
 // atomic write goes to the path with ".tmp" appended and replaces the target only when the
-// stream is closed after every write succeeded.
+// stream is closed after every write succeeded; a target that is a symbolic link is replaced
+// where the link points, and the link stays.
 
 #include "common/noncopyable.h"
 #include "common/str.h"

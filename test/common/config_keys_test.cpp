@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -96,6 +97,45 @@ TEST(ConfigKeys, AGameMaySetOnlyItsOwnKeysAndItsPreferences) {
 			EXPECT_FALSE(Common::Settings::gameMaySet(row.key->name)) << row.key->name;
 		}
 	}
+	// A key is judged as the file's reader takes it back: without its outer white space.
+	std::vector<std::string> names = {"keymap_global_QUIT", "group_engine", "he_scores"};
+	for (const Row &row : kRows)
+		names.push_back(row.key->name);
+	for (const std::string &name : names)
+		for (const std::string &padded : {" " + name, name + " ", "\t" + name, name + "\t", " \t" + name + "\f"})
+			EXPECT_EQ(Common::Settings::gameMaySet(padded.c_str()), Common::Settings::gameMaySet(name.c_str()))
+			    << "'" << padded << "'";
+}
+
+TEST(ConfigKeys, EveryNumberAGameMaySetIsKeptInTheDialogsRange) {
+	for (const Row &row : kRows) {
+		if (!row.key->gameMaySet || row.key->type != ConfigType::kInt)
+			continue;
+		const auto *end = Common::Settings::kGameNumberRanges + Common::Settings::kGameNumberRangesCount;
+		EXPECT_NE(std::find_if(Common::Settings::kGameNumberRanges, end,
+		                       [&](const Common::Settings::ConfigRange &r) { return r.key == row.key; }),
+		          end)
+		    << row.key->name << " has no range";
+	}
+	const struct {
+		const ConfigKey &key;
+		int value, kept;
+	} rows[] = {
+	    {Common::Settings::kTalkspeed, 900000000, 255},
+	    {Common::Settings::kTalkspeed, INT_MAX, 255},
+	    {Common::Settings::kTalkspeed, 256, 255},
+	    {Common::Settings::kTalkspeed, 255, 255},
+	    {Common::Settings::kTalkspeed, 0, 0},
+	    {Common::Settings::kTalkspeed, -1, 0},
+	    {Common::Settings::kTalkspeed, INT_MIN, 0},
+	    {Common::Settings::kMusicVolume, 256, 256},
+	    {Common::Settings::kMusicVolume, 257, 256},
+	    {Common::Settings::kSfxVolume, -900000000, 0},
+	    {Common::Settings::kSpeechVolume, 900000000, 256},
+	    {Common::Settings::kTempo, 900000000, 900000000},
+	};
+	for (const auto &row : rows)
+		EXPECT_EQ(Common::Settings::clampToRange(row.key, row.value), row.kept) << row.key.name << " " << row.value;
 }
 
 TEST(ConfigKeys, StartUpRegistersTheDeclaredDefaults) {

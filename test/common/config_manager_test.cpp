@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -237,6 +238,33 @@ TEST(ConfigReader, GarbageFileNeitherCrashesNorLosesTheGoodSections) {
 	EXPECT_TRUE(cfg.hasGameDomain("after"));
 }
 
+// Each section's name is looked up in the save order once: 100,000 sections take about ten
+// times as long as 10,000, where a search through the order for each would take a hundred.
+TEST(ConfigReader, ManySectionsReadInLinearTime) {
+	auto fileOf = [](int sections) {
+		std::string text = "[vantrel]\nk=v\n";
+		for (int i = 0; i < sections; ++i)
+			text += "[game" + std::to_string(i) + "]\ngameid=monkey\n[misc" + std::to_string(i) + "]\nx=1\n";
+		return text;
+	};
+	const std::string small = fileOf(5000), large = fileOf(50000);
+	auto secondsToRead = [](const std::string &text, uint expectedGames) {
+		Common::ConfigManager cfg;
+		const auto start = std::chrono::steady_clock::now();
+		EXPECT_TRUE(parse(cfg, text));
+		const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+		EXPECT_EQ(cfg.getGameDomains().size(), expectedGames);
+		return took.count();
+	};
+	// The best of a few runs of each, taken in turns, so that a busy machine slows both alike.
+	double smallBest = 1e9, largeBest = 1e9;
+	for (int run = 0; run < 3; ++run) {
+		smallBest = std::min(smallBest, secondsToRead(small, 5000));
+		largeBest = std::min(largeBest, secondsToRead(large, 50000));
+	}
+	EXPECT_LT(largeBest, 30 * smallBest) << "10,000 sections: " << smallBest << " s; 100,000: " << largeBest << " s";
+}
+
 TEST(ConfigReader, ReadErrorBlocksWritingOverTheFile) {
 	TestSupport::FsLogCapture log;
 	TestSupport::TempTree dir;
@@ -329,7 +357,8 @@ TEST(ConfigManager, KeysAndValuesTheFileCannotHoldAreRefused) {
 		const char *key;
 		const char *value;
 	} cases[] = {
-	    {"a\nb", "v"}, {"a\rb", "v"}, {"k", "line\nbreak"}, {"k", "cr\r"}, {"a=b", "v"}, {"#c", "v"}, {"[d", "v"},
+	    {"a\nb", "v"}, {"a\rb", "v"}, {"k", "line\nbreak"}, {"k", "cr\r"}, {"a=b", "v"}, {"#c", "v"},  {"[d", "v"},
+	    {" k", "v"},   {"k ", "v"},   {"\tk", "v"},         {"k\t", "v"},  {"\vk", "v"}, {"k\f", "v"},
 	};
 	for (const auto &c : cases) {
 		TestSupport::LogCapture log;
@@ -340,6 +369,22 @@ TEST(ConfigManager, KeysAndValuesTheFileCannotHoldAreRefused) {
 		EXPECT_EQ(2u, log.warnings().size()) << c.key;
 		EXPECT_EQ(Entries({{"k", "old"}}), entriesOf(*cfg.getDomain("vantrel"))) << c.key;
 	}
+}
+
+// The reader trims keys: one with white space at an end, put straight into a domain, is not
+// written either, lest the next start read it as another key.
+TEST(ConfigWriter, AKeyTheReaderWouldTrimIsNotWritten) {
+	TestSupport::FsLogCapture log;
+	TestSupport::TempTree dir;
+	Common::ConfigManager cfg;
+	ASSERT_TRUE(cfg.loadConfigFile(pathOf(dir.path("c.ini")), Common::Path()));
+	cfg.set("k", "v");
+	cfg.getDomain("vantrel")->setVal(" logfile", "/tmp/elsewhere");
+	cfg.getDomain("vantrel")->setVal("savepath\t", "/tmp/elsewhere");
+	cfg.flushToDisk();
+	Common::ConfigManager again;
+	ASSERT_TRUE(again.loadConfigFile(pathOf(dir.path("c.ini")), Common::Path()));
+	EXPECT_EQ(Entries({{"k", "v"}}), entriesOf(*again.getDomain("vantrel")));
 }
 
 TEST(ConfigManager, NumbersAndBooleans) {
@@ -661,6 +706,48 @@ TEST(ConfigFiles, DefaultFileIsCreatedWhenMissingAndReadWhenPresent) {
 		EXPECT_FALSE(fs::exists(dir.path("vantrel.ini.tmp")));
 	}
 	fs::current_path(previous);
+}
+
+// Like an editor's save: the link stays, and the file it names gets the settings.
+TEST(ConfigFiles, AFileThatIsALinkStaysALinkAndItsTargetIsWritten) {
+	const struct {
+		const char *name;
+		std::vector<std::pair<std::string, std::string>> links; // link, what it holds
+		const char *target;                                     // the file written
+	} rows[] = {
+	    {"absolute", {{"vantrel.ini", "@/real/settings.ini"}}, "real/settings.ini"},
+	    {"relative", {{"vantrel.ini", "real/settings.ini"}}, "real/settings.ini"},
+	    {"relative from a folder", {{"conf/vantrel.ini", "../real/settings.ini"}}, "real/settings.ini"},
+	    {"a link to a link",
+	     {{"vantrel.ini", "conf/next.ini"}, {"conf/next.ini", "../real/settings.ini"}},
+	     "real/settings.ini"},
+	    {"to a file not made yet", {{"vantrel.ini", "real/new.ini"}}, "real/new.ini"},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.name);
+		TestSupport::FsLogCapture log;
+		TestSupport::TempTree dir;
+		fs::create_directory(dir.path("real"));
+		fs::create_directory(dir.path("conf"));
+		writeTree(dir, "real/settings.ini", "[vantrel]\nold=1\n");
+		for (const auto &link : row.links) {
+			const std::string to = link.second[0] == '@' ? dir.root() + link.second.substr(1) : link.second;
+			fs::create_symlink(to, dir.path(link.first));
+		}
+		const std::string first = row.links[0].first;
+		Common::ConfigManager cfg;
+		ASSERT_TRUE(cfg.loadConfigFile(pathOf(dir.path(first)), Common::Path()));
+		cfg.set("k", "v");
+		cfg.flushToDisk();
+		EXPECT_THAT(log.warnings(), IsEmpty());
+		for (const auto &link : row.links)
+			EXPECT_TRUE(fs::is_symlink(dir.path(link.first))) << link.first;
+		EXPECT_THAT(dir.read(row.target), HasSubstr("k=v\n"));
+		EXPECT_FALSE(fs::exists(dir.path(std::string(row.target) + ".tmp")));
+		Common::ConfigManager again;
+		ASSERT_TRUE(again.loadConfigFile(pathOf(dir.path(first)), Common::Path()));
+		EXPECT_EQ("v", std::string(again.get("k").c_str()));
+	}
 }
 
 TEST(ConfigFiles, SetAndFlushWritesOnlyChanges) {

@@ -357,13 +357,15 @@ void QuarnEngine_v70he::o70_readINI() {
 
 void QuarnEngine_v70he::o70_writeINI() {
 	const int type = pop();
-	const int value = pop();
+	int value = pop();
 	const InlineText option = expandInlineText(kINIBufferSize);
 	switch (type) {
 		case 1:
 			debug(1, "o70_writeINI: Option %s Value %d", option.c_str(), value);
 			if (!gameMayWrite(option.c_str()))
 				break;
+			if (const Common::ConfigKey *key = Settings::findKey(option.c_str()))
+				value = Settings::clampToRange(*key, value);
 			ConfMan.setInt(option, value);
 			break;
 		case 2: {

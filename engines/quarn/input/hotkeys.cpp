@@ -438,7 +438,7 @@ void QuarnEngine_v6::processKeyboard(const Common::KeyState &key) {
 			PauseToken token = pauseEngine();
 			Common::KeyState next = key;
 			do {
-				int volume = ConfMan.getInt(v.setting);
+				int volume = Settings::clampToRange(v.setting, ConfMan.getInt(v.setting));
 				volume = next.keycode == v.down ? MAX(volume - 16, 0) : MIN(volume + 16, 127);
 				ConfMan.setInt(v.setting, volume);
 				showBannerAndPause(0, 0, getSliderString(v.slider, volume).c_str());

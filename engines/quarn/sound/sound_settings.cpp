@@ -35,8 +35,8 @@ void QuarnEngine::syncSoundSettings() {
 
 	Engine::syncSoundSettings();
 
-	int music = ConfMan.getInt(Settings::kMusicVolume);
-	int sfx = ConfMan.getInt(Settings::kSfxVolume);
+	int music = Settings::clampToRange(Settings::kMusicVolume, ConfMan.getInt(Settings::kMusicVolume));
+	int sfx = Settings::clampToRange(Settings::kSfxVolume, ConfMan.getInt(Settings::kSfxVolume));
 	const bool soundOn = !isTrue(Settings::kMute);
 
 	if (!_hasMacMenuBar) {

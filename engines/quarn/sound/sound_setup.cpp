@@ -21,7 +21,7 @@ void QuarnEngine::setTalkSpeed(int talkspeed) {
 }
 
 int QuarnEngine::getTalkSpeed() const {
-	return (ConfMan.getInt(Settings::kTalkspeed) * 9 + 127) / 255;
+	return (Settings::clampToRange(Settings::kTalkspeed, ConfMan.getInt(Settings::kTalkspeed)) * 9 + 127) / 255;
 }
 
 } // namespace Quarn

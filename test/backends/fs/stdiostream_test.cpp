@@ -66,6 +66,32 @@ TEST(StdioStream, FailedAtomicWriteKeepsTheGoodFile) {
 	EXPECT_THAT(log.warnings(), ElementsAre("Couldn't save file " + tree.path("save.dat")));
 }
 
+// A link replaced by an atomic write stays a link: the file it names gets the contents.
+TEST(StdioStream, AtomicWriteThroughALinkReplacesTheLinksTarget) {
+	TestSupport::TempTree tree;
+	tree.dir("real");
+	tree.file("real/save.dat", "old");
+	tree.link("real/save.dat", "save.dat");
+	std::unique_ptr<StdioStream> s(open(tree.path("save.dat"), StdioStream::kOpenWriteAtomic));
+	ASSERT_NE(s, nullptr);
+	s->write("new", 3);
+	EXPECT_TRUE(tree.exists("real/save.dat.tmp")) << "beside the target, on its file system";
+	s.reset();
+	EXPECT_EQ(tree.read("real/save.dat"), "new");
+	struct stat st;
+	ASSERT_EQ(lstat(tree.path("save.dat").c_str(), &st), 0);
+	EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+	// Links that lead round in a circle name no file: nothing is written.
+	tree.link("b", "a");
+	tree.link("a", "b");
+	TestSupport::FsLogCapture log;
+	EXPECT_EQ(open(tree.path("a"), StdioStream::kOpenWriteAtomic), nullptr);
+	EXPECT_THAT(log.warnings(), ElementsAre("StdioStream::openFromPath: '" + tree.path("a") + "' is a loop of links"));
+	EXPECT_FALSE(tree.exists("a.tmp"));
+	EXPECT_FALSE(tree.exists("b.tmp"));
+}
+
 TEST(StdioStream, RenameOntoAFolderFailsTwiceAndWarns) {
 	TestSupport::TempTree tree;
 	tree.dir("target");

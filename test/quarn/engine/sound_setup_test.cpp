@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -83,8 +84,11 @@ TEST(QuarnTalkSpeed, EverySpeedBothWaysAndThroughTheTextSpeedVariable) {
 		vm.writeVar(vm.VAR_CHARINC, 9 - speed);
 		EXPECT_EQ(ConfMan.getInt("talkspeed"), stored[speed]);
 	}
-	for (const auto &r : {std::make_pair(60, 2), std::make_pair(255, 9), std::make_pair(0, 0), std::make_pair(14, 0),
-	                      std::make_pair(15, 1), std::make_pair(241, 9), std::make_pair(240, 8)}) {
+	// A speed a script or a hand edit put past the slider's ends is taken at the nearer end.
+	for (const auto &r :
+	     {std::make_pair(60, 2), std::make_pair(255, 9), std::make_pair(0, 0), std::make_pair(14, 0),
+	      std::make_pair(15, 1), std::make_pair(241, 9), std::make_pair(240, 8), std::make_pair(900000000, 9),
+	      std::make_pair(INT_MAX, 9), std::make_pair(256, 9), std::make_pair(-1, 0), std::make_pair(INT_MIN, 0)}) {
 		ConfMan.setInt("talkspeed", r.first);
 		EXPECT_EQ(vm.getTalkSpeed(), r.second) << r.first;
 	}
@@ -703,6 +707,23 @@ TEST_F(QuarnSoundSettings, VolumesAndMutingWithAndWithoutTheMacintoshMenu) {
 		EXPECT_EQ(music(vm)._musicVolume, r.music);
 		EXPECT_EQ(music(vm)._sfxVolume, r.sfx);
 		EXPECT_EQ(_h.system().getMixer()->isSoundTypeMuted(Audio::Mixer::kSFXSoundType), r.effectsMuted);
+	}
+}
+
+// The players scale their channels by these volumes: one past the sliders' ends is taken at the
+// nearer end before it reaches them.
+TEST_F(QuarnSoundSettings, VolumesPastTheSlidersAreTakenAtTheirEnds) {
+	const struct {
+		int stored, taken;
+	} rows[] = {{200, 200}, {256, 256}, {257, 256}, {900000000, 256}, {INT_MAX, 256}, {-1, 0}, {INT_MIN, 0}};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.stored);
+		QuarnEngine &vm = engine();
+		ConfMan.setInt("music_volume", r.stored);
+		ConfMan.setInt("sfx_volume", r.stored);
+		vm.syncSoundSettings();
+		EXPECT_EQ(music(vm)._musicVolume, r.taken);
+		EXPECT_EQ(music(vm)._sfxVolume, r.taken);
 	}
 }
 

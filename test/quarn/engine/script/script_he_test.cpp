@@ -5,6 +5,7 @@
 #include "script_rig.h"
 #include "script_v6_rows.h"
 
+#include "backends/fs/temp_tree.h"
 #include "common/config-manager.h"
 #include "engines/quarn/actors/actor.h"
 #include "engines/quarn/gfx/screen.h"
@@ -567,6 +568,67 @@ TEST(HE70Instructions, AScriptCannotSetThePathsOrTheProgramsSettings) {
 	EXPECT_FALSE(ConfMan.getBool(Settings::kSubtitles)) << "the game's own text preference";
 	EXPECT_EQ(r.run("pushWord 99\npushByte 1\nwriteINI s:\"music_volume\""), "");
 	EXPECT_EQ(ConfMan.getInt(Settings::kMusicVolume), 99);
+}
+
+// The file's reader trims the keys: a script's key with white space at an end must not come
+// back at the next start as one of the program's paths, settings or key maps.
+TEST(HE70Instructions, APaddedKeyIsNoneOfTheProgramsAtTheNextStart) {
+	TestSupport::TempTree folder;
+	const Common::Path file(folder.path("vantrel.ini").c_str());
+	HERig r(70);
+	const Common::String target = r.rig.vm().getTargetName();
+	ASSERT_TRUE(ConfMan.loadConfigFile(file, Common::Path()));
+	// What a fresh start reads from the file: the program's and the target's settings.
+	auto nextStart = [&]() {
+		ConfMan.flushToDisk();
+		Common::ConfigManager fresh;
+		EXPECT_TRUE(fresh.loadConfigFile(file, Common::Path()));
+		std::map<std::string, std::string> read;
+		for (const char *domain : {Common::ConfigManager::kApplicationDomain, target.c_str()})
+			if (const Common::ConfigManager::Domain *d = fresh.getDomain(domain))
+				for (auto i = d->begin(); i != d->end(); ++i)
+					read[std::string(domain) + ":" + i->_key.c_str()] = i->_value.c_str();
+		return read;
+	};
+	const std::map<std::string, std::string> before = nextStart();
+
+	std::vector<std::string> names = {"keymap_global_QUIT", "group_engine"};
+	for (uint i = 0; i < Common::Settings::kAllKeysCount; ++i)
+		names.push_back(Common::Settings::kAllKeys[i]->name);
+	for (const std::string &name : names) {
+		std::string code;
+		for (const std::string &key : {" " + name, name + " ", "\t" + name, name + "\t"}) {
+			code += "pushByte 0\npushByte 2\nwriteINI s:" + quoted(key) + ", s:\"/tmp/outside\"\n";
+			code += "pushWord 77\npushByte 1\nwriteINI s:" + quoted(key) + "\n";
+		}
+		EXPECT_EQ(r.run(code), "") << name;
+	}
+	EXPECT_EQ(nextStart(), before);
+}
+
+// A number a script writes into one of the player's preferences is kept where the program's own
+// dialogs keep it: the readers' arithmetic on a talk speed of 900,000,000 would overflow.
+TEST(HE70Instructions, AScriptsNumberForAPreferenceIsKeptInTheDialogsRange) {
+	HERig r(70);
+	const struct {
+		const char *key;
+		const char *value; // the code that pushes it
+		int stored;
+	} rows[] = {
+	    {"talkspeed", "pushWord 30000\npushWord 30000\nmul", 255},
+	    {"TalkSpeed", "pushWord -30000\npushWord 30000\nmul", 0},
+	    {"talkspeed", "pushWord 142", 142},
+	    {"music_volume", "pushWord 30000\npushWord 30000\nmul", 256},
+	    {"sfx_volume", "pushWord -1", 0},
+	    {"speech_volume", "pushWord 300", 256},
+	    {"he_scores", "pushWord 30000\npushWord 30000\nmul", 900000000},
+	};
+	for (const auto &row : rows) {
+		EXPECT_EQ(r.run(std::string(row.value) + "\npushByte 1\nwriteINI s:" + quoted(row.key)), "") << row.key;
+		EXPECT_EQ(ConfMan.getInt(row.key), row.stored) << row.key << " " << row.value;
+	}
+	EXPECT_EQ(r.run("pushWord 30000\npushWord 30000\nmul\npushByte 1\nwriteINI s:\"talkspeed\""), "");
+	EXPECT_EQ(r.rig.vm().getTalkSpeed(), 9);
 }
 
 TEST(HE70Instructions, SoundRequestsAreQueuedWithTheirParameters) {
