@@ -6,9 +6,12 @@ EngineDialogs *EngineDialogs::_installed = nullptr;
 bool EngineDialogs::_noneDeclared = false;
 
 EngineDialogs *EngineDialogs::installed() {
-	if (!_installed && !_noneDeclared)
+	if (!_installed && !_noneDeclared) {
+		// The error's own handler may look for the console: it finds none.
+		_noneDeclared = true;
 		error("Internal error: the engine asked for a dialog and no engine dialogs are installed (link the GUI, or "
 		      "declare a program without them with EngineDialogs::declareNone)");
+	}
 	return _installed;
 }
 

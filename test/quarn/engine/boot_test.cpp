@@ -503,7 +503,9 @@ TEST(QuarnStartUpDeathTest, TheEngineDeletesTheDebuggerItMade) {
 	ASSERT_TRUE(rg.game.ok()) << rg.game.error();
 	EXPECT_EXIT(
 	    {
+		    // As a program without the GUI: no dialogs, and it says so.
 		    EngineDialogs *dialogs = EngineDialogs::install(nullptr);
+		    EngineDialogs::declareNone();
 		    {
 			    Harness h;
 			    QuarnEngine &vm = rg.start(h);
