@@ -93,7 +93,8 @@ void QuarnEngine_v60he::deleteSaveFile(const Common::String &name) {
 	if (!_saveFileMan)
 		return;
 	const bool own = removeListedSaveFile(convertSavePath(name));
-	if (!removeListedSaveFile(ownEarlierSavePath(name)) && !own)
+	const bool earlier = removeListedSaveFile(ownEarlierSavePath(name));
+	if (!own && !earlier)
 		removeListedSaveFile(ownOldSavePath(name));
 }
 
