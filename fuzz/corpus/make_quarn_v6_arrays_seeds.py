@@ -35,6 +35,10 @@ seeds = {
     # A 2-D array whose header is then swapped and stretched, and read again.
     "header_damage": seed(0, b"", define(3, 5, 2, 3) + bytes([4, 3, 0]) + struct.pack("<h", 0x0400) +
                           read(3, 2, 3) + bytes([4, 3, 2]) + struct.pack("<h", 0x7FFF) + read(3, 100, 0)),
+    # 5,000 cells, whose header words look swapped both ways: one read, then a shuffle past the
+    # end.
+    "large_array_shuffle": seed(0, b"", define(0, 5, 0, 4999) + read(0, 0, 10) + bytes([5, 0]) +
+                                struct.pack("<ii", 0, 9000)),
     # HE 61: byte arrays, a shuffle, the random deal and the list assignments.
     "he61_ops": seed(1, block((104, 0, 9, 1)),
                      bytes([5, 4]) + struct.pack("<ii", 1, 9) +

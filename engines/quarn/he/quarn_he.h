@@ -40,12 +40,19 @@ public:
 	Common::String convertOldSavePath(const Common::String &name) const;
 	// The old-style name when it is this target's own, else "".
 	Common::String ownOldSavePath(const Common::String &name) const;
+	// The name this program gave the file before, when it cannot be another target's, else "".
+	Common::String ownEarlierSavePath(const Common::String &name) const;
+	// The names a file is read from, in order: its own, the earlier one and the old-style one.
+	Common::StringArray ownSavePathsToRead(const Common::String &name) const;
+	// Between the target's name and the file's: a character no target name holds.
+	static const char kSaveNameSeparator = '+';
 
 	// The scripts' own files: opened from the save folder first, then from the game's files.
 	Common::SeekableReadStream *openSaveFileByNameForReading(const Common::String &name);
 	Common::SeekableReadStream *openFileForReading(const Common::String &name);
 	Common::SeekableWriteStream *openSaveFileByNameForWriting(const Common::String &name);
 	Common::SeekableWriteStream *openSaveFileByNameForAppend(const Common::String &name);
+	bool removeListedSaveFile(const Common::String &fileName);
 	void deleteSaveFile(const Common::String &name);
 	void renameSaveFile(const Common::String &from, const Common::String &to);
 

@@ -37,13 +37,10 @@ bool climbsOut(const Common::String &path) {
 Common::SeekableReadStream *QuarnEngine_v60he::openSaveFileByNameForReading(const Common::String &name) {
 	if (!_saveFileMan)
 		return nullptr;
-	Common::SeekableReadStream *in = _saveFileMan->openForLoading(convertSavePath(name));
-	if (!in) {
-		const Common::String oldName = ownOldSavePath(name);
-		if (!oldName.empty())
-			in = _saveFileMan->openForLoading(oldName);
-	}
-	return in;
+	for (const Common::String &candidate : ownSavePathsToRead(name))
+		if (Common::SeekableReadStream *in = _saveFileMan->openForLoading(candidate))
+			return in;
+	return nullptr;
 }
 
 Common::SeekableReadStream *QuarnEngine_v60he::openFileForReading(const Common::String &name) {
@@ -78,18 +75,27 @@ Common::SeekableWriteStream *QuarnEngine_v60he::openSaveFileByNameForAppend(cons
 	return out;
 }
 
+// Removes the save file of the name when the folder lists one; whether it was listed.
+bool QuarnEngine_v60he::removeListedSaveFile(const Common::String &fileName) {
+	if (fileName.empty())
+		return false;
+	for (const Common::String &listed : _saveFileMan->listSavefiles(fileName))
+		if (listed.equalsIgnoreCase(fileName)) {
+			_saveFileMan->removeSavefile(listed);
+			return true;
+		}
+	return false;
+}
+
+// The file under its earlier name is the same file as under its own: both go, or a read
+// would find the earlier copy again.
 void QuarnEngine_v60he::deleteSaveFile(const Common::String &name) {
 	if (!_saveFileMan)
 		return;
-	for (const Common::String &candidate : {convertSavePath(name), ownOldSavePath(name)}) {
-		if (candidate.empty())
-			continue;
-		for (const Common::String &listed : _saveFileMan->listSavefiles(candidate))
-			if (listed.equalsIgnoreCase(candidate)) {
-				_saveFileMan->removeSavefile(listed);
-				return;
-			}
-	}
+	const bool own = removeListedSaveFile(convertSavePath(name));
+	const bool earlier = removeListedSaveFile(ownEarlierSavePath(name));
+	if (!own && !earlier)
+		removeListedSaveFile(ownOldSavePath(name));
 }
 
 void QuarnEngine_v60he::renameSaveFile(const Common::String &from, const Common::String &to) {
@@ -99,7 +105,11 @@ void QuarnEngine_v60he::renameSaveFile(const Common::String &from, const Common:
 	const Common::String oldStyle = ownOldSavePath(from);
 	if (!oldStyle.empty() && _saveFileMan->renameSavefile(oldStyle, newName, true))
 		return;
-	_saveFileMan->renameSavefile(convertSavePath(from), newName, true);
+	const Common::String earlier = ownEarlierSavePath(from);
+	if (_saveFileMan->renameSavefile(convertSavePath(from), newName, true))
+		removeListedSaveFile(earlier);
+	else if (!earlier.empty())
+		_saveFileMan->renameSavefile(earlier, newName, true);
 }
 
 void QuarnEngine_v60he::o60_openFile() {

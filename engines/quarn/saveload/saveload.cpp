@@ -294,13 +294,14 @@ Common::SeekableReadStream *QuarnEngine_v60he::openSaveFileForReading(int slot, 
 	if (slot != 255)
 		return QuarnEngine::openSaveFileForReading(slot, temporary, fileName);
 	fileName = convertSavePath(_saveLoadFileName);
-	Common::SeekableReadStream *in = _saveFileMan ? _saveFileMan->openForLoading(fileName) : nullptr;
-	if (!in && _saveFileMan) {
-		const Common::String oldName = ownOldSavePath(_saveLoadFileName);
-		if (!oldName.empty() && (in = _saveFileMan->openForLoading(oldName)) != nullptr)
-			fileName = oldName;
-	}
-	return in;
+	if (!_saveFileMan)
+		return nullptr;
+	for (const Common::String &candidate : ownSavePathsToRead(_saveLoadFileName))
+		if (Common::SeekableReadStream *in = _saveFileMan->openForLoading(candidate)) {
+			fileName = candidate;
+			return in;
+		}
+	return nullptr;
 }
 
 Common::WriteStream *QuarnEngine_v60he::openSaveFileForWriting(int slot, bool temporary, Common::String &fileName) {

@@ -3,6 +3,7 @@
 // number. Every access is checked against the header and against the bytes the resource holds.
 
 #include "common/debug.h"
+#include "common/endian.h"
 #include "common/stream.h"
 #include "common/textconsole.h"
 #include "engines/quarn/quarn.h"
@@ -37,6 +38,11 @@ enum { kDim1 = 0, kType = 1, kDim2 = 2 };
 
 int elementSize(int type) {
 	return type == QuarnEngine_v6::kIntArray ? 2 : 1;
+}
+
+// A type code of one byte whose cells the resource holds.
+bool plausibleHeader(uint16 dim1, uint16 type, uint16 dim2, uint32 held) {
+	return type <= 0x00FF && (int64)elementSize(type) * dim1 * dim2 <= (int64)held;
 }
 
 int arrayTypeOfSubop(int subop) {
@@ -121,11 +127,17 @@ byte *QuarnEngine_v6::lookUpArray(int array) {
 	if (getResourceSize(rtString, id) < kHeaderSize)
 		return nullptr;
 	const uint16 dim1 = headerWord(h, kDim1), type = headerWord(h, kType), dim2 = headerWord(h, kDim2);
-	// A header stored in the other byte order shows as implausibly large words.
+	// A header stored in the other byte order shows as implausibly large words. An array of
+	// 4,096 cells or more has such words too, and so has its swapped header: the swap is made
+	// only when it gives a header that fits the resource where the stored one does not, so it
+	// is made once and never undone by the next look-up.
 	if ((dim1 | dim2) > 0x0FFF || type > 0x00FF) {
-		setHeaderWord(h, kDim1, (uint16)(dim1 >> 8 | dim1 << 8));
-		setHeaderWord(h, kType, (uint16)(type >> 8 | type << 8));
-		setHeaderWord(h, kDim2, (uint16)(dim2 >> 8 | dim2 << 8));
+		const uint32 held = getResourceSize(rtString, id) - kHeaderSize;
+		const uint16 swapped[3] = {SWAP_BYTES_16(dim1), SWAP_BYTES_16(type), SWAP_BYTES_16(dim2)};
+		if (!plausibleHeader(dim1, type, dim2, held) &&
+		    plausibleHeader(swapped[kDim1], swapped[kType], swapped[kDim2], held))
+			for (int word : {kDim1, kType, kDim2})
+				setHeaderWord(h, word, swapped[word]);
 	}
 	return h;
 }

@@ -143,14 +143,14 @@ TEST_F(HEProgram, ScoreFilesAndSavesByNameLiveInTheSaveFolder) {
 	const std::string target = targets.front();
 	runToTheEnd({target});
 	bool scores = true, renamed = false, saved = false;
-	savedFile(target + "-SCORES.DAT", &scores);
+	savedFile(target + "+SCORES.DAT", &scores);
 	EXPECT_FALSE(scores) << "renamed";
-	EXPECT_EQ(savedFile(target + "-RENAMED.DAT", &renamed), "BA");
+	EXPECT_EQ(savedFile(target + "+RENAMED.DAT", &renamed), "BA");
 	EXPECT_TRUE(renamed);
-	EXPECT_EQ(savedFile(target + "-CHECK.DAT"), "BA") << "read back as the word written";
-	savedFile(target + "-GAME.SAV", &saved);
+	EXPECT_EQ(savedFile(target + "+CHECK.DAT"), "BA") << "read back as the word written";
+	savedFile(target + "+GAME.SAV", &saved);
 	EXPECT_TRUE(saved);
-	EXPECT_EQ(savedFile(target + "-LOADED.DAT"), "\x07") << "the value of the save";
+	EXPECT_EQ(savedFile(target + "+LOADED.DAT"), "\x07") << "the value of the save";
 }
 
 // The save folder is shared by every target: the game's script names another game's saves by
@@ -192,9 +192,9 @@ TEST_F(HEProgram, AnotherGamesSavesAreNotRemovedRenamedOrRead) {
 	EXPECT_EQ(savedFile("monkey.s01"), "monkey's");
 	EXPECT_EQ(savedFile("tentacle.s02"), "tentacle's");
 	bool renamed = true;
-	savedFile(target + "-MINE.DAT", &renamed);
+	savedFile(target + "+MINE.DAT", &renamed);
 	EXPECT_FALSE(renamed);
-	EXPECT_EQ(savedFile(target + "-READ.DAT"), "\xff\xff") << "the other game's save did not open";
+	EXPECT_EQ(savedFile(target + "+READ.DAT"), "\xff\xff") << "the other game's save did not open";
 }
 
 // HE 70's rooms take their images from a directory the index reader skips yet: the boot
@@ -226,7 +226,7 @@ TEST_F(HEProgram, TextOnReadsTheSubtitleSetting) {
 	const std::string target = "puttmoon-win";
 	ASSERT_NE(std::find(targets.begin(), targets.end(), target), targets.end());
 	runToTheEnd({"--subtitles", target});
-	EXPECT_EQ(savedFile(target + "-TEXTON.DAT"), "\x01");
+	EXPECT_EQ(savedFile(target + "+TEXTON.DAT"), "\x01");
 }
 
 } // namespace

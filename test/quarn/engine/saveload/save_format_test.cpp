@@ -458,21 +458,52 @@ TEST(QuarnHEFiles, ScriptFileNames) {
 	const struct {
 		const char *script, *path, *save, *old;
 	} rows[] = {
-	    {"c:\\HE\\SAVE\\SCORES.DAT", "SCORES.DAT", "puttputt-win-SCORES.DAT", "SCORES.DAT"},
-	    {"*\\MAP1.DAT", "MAP1.DAT", "puttputt-win-MAP1.DAT", "MAP1.DAT"},
-	    {"*\\ABC\\LEVEL1.MAP", "ABC/LEVEL1.MAP", "puttputt-win-LEVEL1.MAP", "ABC\\LEVEL1.MAP"},
-	    {":pics:a.pic", "pics/a.pic", "puttputt-win-a.pic", ""},
-	    {"user\\prefs.ini", "prefs.ini", "puttputt-win-prefs.ini", "prefs.ini"},
-	    {"a:", "a", "puttputt-win-a", ""},
-	    {".\\data.dat", "data.dat", "puttputt-win-data.dat", ""},
-	    {"c:\\game.sg1", "game.sg1", "puttputt-win-game.sg1", "puttputt-win.sg1"},
-	    {"*data", "*data", "puttputt-win-*data", ""},
+	    {"c:\\HE\\SAVE\\SCORES.DAT", "SCORES.DAT", "puttputt-win+SCORES.DAT", "SCORES.DAT"},
+	    {"*\\MAP1.DAT", "MAP1.DAT", "puttputt-win+MAP1.DAT", "MAP1.DAT"},
+	    {"*\\ABC\\LEVEL1.MAP", "ABC/LEVEL1.MAP", "puttputt-win+LEVEL1.MAP", "ABC\\LEVEL1.MAP"},
+	    {":pics:a.pic", "pics/a.pic", "puttputt-win+a.pic", ""},
+	    {"user\\prefs.ini", "prefs.ini", "puttputt-win+prefs.ini", "prefs.ini"},
+	    {"a:", "a", "puttputt-win+a", ""},
+	    {".\\data.dat", "data.dat", "puttputt-win+data.dat", ""},
+	    {"c:\\game.sg1", "game.sg1", "puttputt-win+game.sg1", "puttputt-win.sg1"},
+	    {"*data", "*data", "puttputt-win+*data", ""},
 	};
 	for (const auto &r : rows) {
 		SCOPED_TRACE(r.script);
 		EXPECT_EQ(vm.convertFilePath(r.script).toString('/'), r.path);
 		EXPECT_EQ(vm.convertSavePath(r.script), r.save);
 		EXPECT_EQ(vm.convertOldSavePath(r.script), r.old);
+	}
+}
+
+// Target names hold '-' and extend each other ("puttputt", "puttputt-win"). A file under the
+// name this program gave it before, "target-NAME", is the game's own only where no other
+// target's name, followed by '-' or a character no name holds, starts it.
+TEST(QuarnHEFiles, TheEarlierNameIsTheGamesOwnOnlyWhereNoOtherTargetCanOwnIt) {
+	const struct {
+		const char *target;
+		std::vector<const char *> others;
+		const char *script, *earlier;
+	} rows[] = {
+	    {"puttputt", {}, "SCORES.DAT", "puttputt-SCORES.DAT"},
+	    {"puttputt", {"puttputt-win", "puttputt-2"}, "c:\\HE\\SCORES.DAT", "puttputt-SCORES.DAT"},
+	    {"puttputt", {"puttputt-win"}, "win-SCORES.DAT", ""},
+	    {"puttputt", {"puttputt-win"}, "win.s02", ""},
+	    {"puttputt", {"puttputt-2"}, "2.s01", ""},
+	    {"puttputt", {"PUTTPUTT-WIN"}, "win+MAP.DAT", ""},                   // names are the same in any case
+	    {"puttputt", {"puttputt-win"}, "winter.dat", "puttputt-winter.dat"}, // a longer name's start
+	    {"puttputt-2", {"puttputt"}, "SCORES.DAT", ""},                      // puttputt's "2-SCORES.DAT"
+	    {"puttputt-2", {"putt"}, "SCORES.DAT", "puttputt-2-SCORES.DAT"},
+	};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(std::string(r.target) + " " + r.script);
+		Harness h;
+		ConfMan.addGameDomain(r.target);
+		ConfMan.setActiveDomain(r.target);
+		for (const char *other : r.others)
+			ConfMan.addGameDomain(other);
+		auto &vm = static_cast<Quarn::QuarnEngine_v60he &>(h.createEngine(Harness::record(6, 60)));
+		EXPECT_EQ(vm.ownEarlierSavePath(r.script), r.earlier);
 	}
 }
 
@@ -483,13 +514,19 @@ TEST(QuarnHEFiles, Slot255IsTheFileTheScriptNamed) {
 	vm._saveLoadDescription = "by script";
 	Common::String fileName;
 	ASSERT_TRUE(vm.saveState(255, true, fileName));
-	EXPECT_EQ(fileName, "quarn-test-game.sg1");
-	EXPECT_TRUE(h.saves().has("quarn-test-game.sg1"));
+	EXPECT_EQ(fileName, "quarn-test+game.sg1");
+	EXPECT_TRUE(h.saves().has("quarn-test+game.sg1"));
 	EXPECT_FALSE(h.saves().has(nameOf(255)));
 	EXPECT_FALSE(h.saves().has(nameOf(255, true)));
 
-	// An older save under the old-style name is found when the new one is missing.
-	h.saves().put("quarn-test.sg1", h.saves().get("quarn-test-game.sg1"));
+	// An older save is found when the new one is missing: under the name this program gave it
+	// before, then under the old-style name.
+	const std::string saved = h.saves().get("quarn-test+game.sg1");
+	h.saves().removeSavefile("quarn-test+game.sg1");
+	h.saves().put("quarn-test.sg1", saved);
+	h.saves().put("quarn-test-game.sg1", saved);
+	delete vm.openSaveFileForReading(255, true, fileName);
+	EXPECT_EQ(fileName, "quarn-test-game.sg1");
 	h.saves().removeSavefile("quarn-test-game.sg1");
 	delete vm.openSaveFileForReading(255, true, fileName);
 	EXPECT_EQ(fileName, "quarn-test.sg1");

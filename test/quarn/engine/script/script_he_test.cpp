@@ -484,6 +484,75 @@ TEST(HEFiles, AnotherTargetsSavesAreNotDeletedRenamedOrRead) {
 	EXPECT_FALSE(saves.has(target + ".sg1"));
 }
 
+// Target names hold '-', and the program makes names that extend others ("puttmoon-win",
+// "monkey-1"): the files of the targets whose names extend this one's are neither
+// overwritten, removed, renamed nor read, by any name a script gives.
+TEST(HEFiles, TargetsWhoseNamesExtendEachOtherKeepTheirFiles) {
+	FileRig r;
+	QuarnTest::HarnessSaveFileManager &saves = r.rig.harness().saves();
+	const std::string target = r.vm().getTargetName().c_str();
+	for (const char *other : {"-1", "-2", "-win"})
+		ConfMan.addGameDomain((target + other).c_str());
+	const std::vector<std::pair<std::string, std::string>> theirs = {
+	    {target + "-1.s01", "slot 1 of -1"},
+	    {target + "-2.s01", "slot 1 of -2"},
+	    {target + "-win.s02", "slot 2 of -win"},
+	    {target + "-win-SCORES.DAT", "scores of -win"},
+	};
+	for (const auto &file : theirs)
+		saves.put(file.first, file.second);
+
+	const int out = r.open("2.s01", 2);
+	ASSERT_GE(out, 0);
+	EXPECT_EQ(r.run(pushes({out, 'x', -1}) + "writeFile\n" + pushes({out}) + "closeFile"), "");
+	EXPECT_EQ(r.saved("2.s01"), "x");
+	for (const std::string &name : {std::string("1.s01"), "c:\\" + target + "-1.s01"})
+		EXPECT_EQ(r.run("deleteFile " + quoted(name)), "") << name;
+	for (const std::string &name : {std::string("win.s02"), "c:\\" + target + "-win.s02"}) {
+		EXPECT_EQ(r.run("rename " + quoted(name) + ", \"MINE.DAT\""), "") << name;
+		EXPECT_EQ(r.open(name, 1), -1) << name;
+	}
+	EXPECT_EQ(r.open("win-SCORES.DAT", 1), -1);
+	for (const auto &file : theirs)
+		EXPECT_EQ(saves.get(file.first), file.second) << file.first;
+	EXPECT_FALSE(saves.has(r.vm().convertSavePath("MINE.DAT").c_str()));
+}
+
+// A file written under the name this program gave it before, "target-NAME", is still the
+// game's where no other target can own it: read, and removed or renamed with its new copy,
+// so that no stale copy comes back.
+TEST(HEFiles, FilesUnderTheEarlierNameStayTheGamesOwn) {
+	FileRig r;
+	QuarnTest::HarnessSaveFileManager &saves = r.rig.harness().saves();
+	const std::string target = r.vm().getTargetName().c_str();
+	ConfMan.addGameDomain((target + "-win").c_str());
+	saves.put(target + "-SCORES.DAT", "old");
+	int in = r.open("c:\\HE\\SCORES.DAT", 1);
+	ASSERT_GE(in, 0);
+	EXPECT_EQ(r.value(pushes({in, -1}) + "readFile"), 'o');
+	EXPECT_EQ(r.run(pushes({in}) + "closeFile"), "");
+
+	const int out = r.open("SCORES.DAT", 2);
+	EXPECT_EQ(r.run(pushes({out, 'n', -1}) + "writeFile\n" + pushes({out}) + "closeFile"), "");
+	in = r.open("SCORES.DAT", 1);
+	EXPECT_EQ(r.value(pushes({in, -1}) + "readFile"), 'n') << "the new copy first";
+	EXPECT_EQ(r.run(pushes({in}) + "closeFile"), "");
+	EXPECT_EQ(r.run("deleteFile \"SCORES.DAT\""), "");
+	EXPECT_FALSE(saves.has(r.vm().convertSavePath("SCORES.DAT").c_str()));
+	EXPECT_FALSE(saves.has(target + "-SCORES.DAT"));
+	EXPECT_EQ(r.open("SCORES.DAT", 1), -1);
+
+	// Renamed from the earlier name alone, and from the new name with an earlier copy beside it.
+	saves.put(target + "-A.DAT", "a");
+	EXPECT_EQ(r.run("rename \"A.DAT\", \"B.DAT\""), "");
+	EXPECT_EQ(r.saved("B.DAT"), "a");
+	EXPECT_FALSE(saves.has(target + "-A.DAT"));
+	saves.put(target + "-B.DAT", "stale");
+	EXPECT_EQ(r.run("rename \"B.DAT\", \"C.DAT\""), "");
+	EXPECT_EQ(r.saved("C.DAT"), "a");
+	EXPECT_EQ(r.open("B.DAT", 1), -1) << "the stale copy went with it";
+}
+
 TEST(HEFiles, TheFatherBearGamesNegateTheirSizes) {
 	const struct {
 		Common::Platform platform;

@@ -218,24 +218,79 @@ TEST(V6Arrays, NumbersAreFoundFreedAndRunOut) {
 
 TEST(V6Arrays, AHeaderInTheOtherByteOrderIsRepairedOnItsFirstLookUp) {
 	const struct {
-		int heversion;
+		int heversion, cells;
 		uint16 stored[3], seen[3];
 	} rows[] = {
-	    {0, {0x0A00, 0x0500, 0x0100}, {10, 5, 1}},
-	    {0, {0x0A00, 4, 0x0100}, {0x0A00, 4, 0x0100}}, // neither test fires
-	    {0, {0x0A, 0x0500, 0x01}, {0x0A00, 5, 0x0100}},
-	    {61, {0x0A00, 0x0500, 0x0100}, {0x0A00, 0x0500, 0x0100}}, // HE headers are taken as they are
+	    {0, 10, {0x0A00, 0x0500, 0x0100}, {10, 5, 1}},
+	    {0, 10, {0x0A00, 4, 0x0100}, {0x0A00, 4, 0x0100}}, // neither test fires
+	    // Swapped, its 2,560 by 256 cells would not fit the 20 bytes: it is left as it is.
+	    {0, 10, {0x0A, 0x0500, 0x01}, {0x0A, 0x0500, 0x01}},
+	    {0, 5000, {0x8813, 0x0500, 0x0100}, {5000, 5, 1}},
+	    {61, 10, {0x0A00, 0x0500, 0x0100}, {0x0A00, 0x0500, 0x0100}}, // HE headers are taken as they are
 	};
 	for (const auto &r : rows) {
 		SCOPED_TRACE(std::to_string(r.heversion) + " " + std::to_string(r.stored[0]) + " " +
 		             std::to_string(r.stored[1]));
 		ArrayRig a(r.heversion);
-		byte *h = a.vm().defineArray(110, QuarnEngine_v6::kIntArray, 0, 9) - 6;
+		byte *h = a.vm().defineArray(110, QuarnEngine_v6::kIntArray, 0, r.cells - 1) - 6;
 		for (int i = 0; i < 3; ++i)
 			WRITE_UINT16(h + 2 * i, r.stored[i]);
-		a.vm().lookUpArray(110);
-		for (int i = 0; i < 3; ++i)
-			EXPECT_EQ(READ_UINT16(h + 2 * i), r.seen[i]) << i;
+		for (int lookUps = 1; lookUps <= 2; ++lookUps) {
+			a.vm().lookUpArray(110);
+			for (int i = 0; i < 3; ++i)
+				EXPECT_EQ(READ_UINT16(h + 2 * i), r.seen[i]) << i << " after " << lookUps << " look-ups";
+		}
+	}
+}
+
+// An array of 4,096 cells or more has a header word above 0x0FFF, as a header stored in the
+// other byte order has, and so does its swapped header: a look-up that swapped it each time
+// made the cells alternate between two bytes and one, and a shuffle checked its ends in one
+// view and swapped cells in the other, past the resource's end.
+TEST(V6Arrays, ALargeArrayKeepsItsHeaderOverEveryLookUp) {
+	for (int cells : {4095, 4096, 5000, 65535}) {
+		for (int lookUps : {1, 2}) {
+			SCOPED_TRACE(std::to_string(cells) + " cells, " + std::to_string(lookUps) + " look-ups");
+			ArrayRig a;
+			QuarnEngine_v6 &vm = a.vm();
+			const byte *h = vm.defineArray(110, QuarnEngine_v6::kIntArray, 0, cells - 1) - 6;
+			const std::vector<int> header = {cells, 5, 1};
+			auto stored = [&] { return std::vector<int>{READ_UINT16(h), READ_UINT16(h + 2), READ_UINT16(h + 4)}; };
+			std::vector<int32> values;
+			for (int i = 0; i < cells; ++i) {
+				vm.writeArray(110, 0, i, i);
+				values.push_back((int16)i);
+			}
+			ASSERT_EQ(a.row0(110, cells), values);
+			for (int k = 0; k < lookUps; ++k)
+				vm.lookUpArray(110);
+			EXPECT_EQ(stored(), header);
+			ASSERT_EQ(a.run("shuffle 110", {0, cells - 1}), "");
+			EXPECT_EQ(stored(), header);
+			std::vector<int32> row = a.row0(110, cells);
+			std::sort(row.begin(), row.end());
+			std::sort(values.begin(), values.end());
+			EXPECT_EQ(row, values) << "the shuffle moved the values only";
+			const std::string past = std::to_string(cells + 4000);
+			EXPECT_EQ(a.run("shuffle 110", {0, cells + 4000}),
+			          "readArray: array 110 out of bounds: [" + past + ",0] exceeds [" + std::to_string(cells) + ",1]");
+		}
+	}
+}
+
+// The script's view of 5,000 cells: a value written into one reads back, and a shuffle past the
+// end is refused after an even and an odd number of look-ups, touching no cell outside.
+TEST(V6Arrays, AScriptsLargeArrayReadsBackWhatItWroteAndRefusesAShufflePastItsEnd) {
+	ArrayRig a;
+	ASSERT_EQ(a.run("dimArray sub:199 w:110\npushWord 10\npushWord 1234\nwordArrayWrite 110\npushWord 10\n"
+	                "wordArrayRead 110",
+	                {4999}),
+	          "");
+	EXPECT_EQ(a.stack(), (std::vector<int32>{1234}));
+	for (int more : {0, 1}) {
+		for (int k = 0; k < more; ++k)
+			a.vm().lookUpArray(110);
+		EXPECT_EQ(a.run("shuffle 110", {0, 9000}), "readArray: array 110 out of bounds: [9000,0] exceeds [5000,1]");
 	}
 }
 
