@@ -56,7 +56,7 @@ const PlayedFamily kFamilies[] = {
     {"he60_play.txt", "puttputt", "he60_play", "puttputt.s01"},
     {"v4_play.txt", "monkey-ega", "v4_play", "monkey-ega.s01",
      "engineid=quarn\ngameid=monkey\nextra=EGA\nplatform=pc\nmusic_driver=pcspk\n"},
-    {"he70_play.txt", "puttmoon", "he70_play", "puttmoon-puttmoon.sg1", nullptr, true},
+    {"he70_play.txt", "puttmoon", "he70_play", "puttmoon+puttmoon.sg1", nullptr, true},
     {"v3_play.txt", "indy3-vga", "v3_play", "indy3-vga.s01", nullptr, false, true, "pcspk"},
 };
 
