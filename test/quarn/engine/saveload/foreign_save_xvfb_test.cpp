@@ -1,7 +1,8 @@
 // The real program under a virtual X server, started with `-x 3` on the written v2_play while
 // slot 3 holds a save of another game (v5_play's): the window says that the save failed to
 // load, and once the box is answered the game starts as without a slot: its first room, and the
-// verbs below it. Alt+X then ends the program with 0.
+// verbs below it. Alt+X then ends the program with 0; pressed on the box, as on the engine's
+// other dialogs, it ends the program at once.
 #if defined(VANTREL_PROGRAM) && defined(HAVE_X11)
 
 #include "../actors/written_room.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -86,6 +88,36 @@ TEST_F(QuarnForeignSaveOnX, TheWindowSaysWhyAndTheGameStartsAsWithoutTheSlot) {
 	EXPECT_EQ(failure, "") << r.out;
 	EXPECT_EQ(r.status, 0) << r.out;
 	EXPECT_FALSE(has(r.out, "State loaded from")) << r.out;
+	EXPECT_FALSE(has(r.out, "Sanitizer")) << r.out;
+}
+
+TEST_F(QuarnForeignSaveOnX, TheQuitKeyOnTheBoxEndsTheProgram) {
+	const std::string save = otherGamesSave();
+	ASSERT_FALSE(save.empty());
+	std::ofstream(_root + "/saves/maniac.s03", std::ios::binary) << save;
+
+	StartupTest::ChildResult r;
+	std::unique_ptr<Repeating> quit;
+	const std::string failure = startedUntil(
+	    "Failed to load saved game from file:", {"-x", "3"},
+	    [&](pid_t pid) -> std::string {
+		    pointerAway();
+		    RGBPicture got;
+		    if (!actUntil([&](const RGBPicture &p) { return lit(p, 80, 40); }, got, [] {})) {
+			    kill(-pid, SIGKILL);
+			    return "no box";
+		    }
+		    // Again every 10 s, as a busy X server can lose a key.
+		    quit.reset(new Repeating([this] { key("alt+x"); }));
+		    return "";
+	    },
+	    r);
+	if (quit)
+		quit->stop();
+	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
+	EXPECT_EQ(failure, "") << r.out;
+	EXPECT_EQ(r.status, 0) << r.out;
+	EXPECT_FALSE(has(r.out, "Room 1 drawn")) << "the game did not go on\n" << r.out;
 	EXPECT_FALSE(has(r.out, "Sanitizer")) << r.out;
 }
 
