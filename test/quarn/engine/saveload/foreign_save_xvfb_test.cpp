@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -27,23 +28,22 @@ class QuarnForeignSaveOnX : public OldPlayOnX {
 protected:
 	QuarnForeignSaveOnX() : OldPlayOnX("quarn-foreign-save-x", "vantrel-foreign-save-test") {}
 
+	// v2_play, its slot 3 holding a save of the written v5_play after 20 frames, as its engine
+	// writes it.
 	void SetUp() override {
 		OldPlayOnX::SetUp();
 		if (IsSkipped() || HasFatalFailure())
 			return;
 		writePlayable("v2_play.txt", "v2_play", {"boot"}, 16, 128);
-	}
-
-	// A save of the written v5_play after 20 frames, as its engine writes it.
-	static std::string otherGamesSave() {
 		WrittenGame other(readGameText("v5_play.txt"), QUARN_TESTGAME_GAMES_DIR);
-		EXPECT_TRUE(other.ok()) << other.error();
+		ASSERT_TRUE(other.ok()) << other.error();
 		Harness h;
 		Quarn::QuarnEngine &vm = h.createEngine(other.record());
-		EXPECT_EQ(h.runGame(20).getCode(), Common::kNoError);
+		ASSERT_EQ(h.runGame(20).getCode(), Common::kNoError);
 		Common::String fileName;
-		EXPECT_TRUE(vm.saveState(3, false, fileName));
-		return h.saves().get(Quarn::QuarnEngine::makeSavegameName(Harness::kTarget, 3, false).c_str());
+		ASSERT_TRUE(vm.saveState(3, false, fileName));
+		std::ofstream(_root + "/saves/maniac.s03", std::ios::binary)
+		    << h.saves().get(Quarn::QuarnEngine::makeSavegameName(Harness::kTarget, 3, false).c_str());
 	}
 
 	// Whether anything is drawn in the game's rows from top on.
@@ -56,69 +56,62 @@ protected:
 				return true;
 		return false;
 	}
+
+	// Started with `-x 3`: once the box shows over the black screen that the boot has not drawn
+	// on yet, onBox runs ("" or what failed, which kills the program); the program's end in r.
+	std::string boxThen(const std::function<std::string()> &onBox, StartupTest::ChildResult &r) {
+		return startedUntil(
+		    "Failed to load saved game from file:", {"-x", "3"},
+		    [&](pid_t pid) {
+			    pointerAway();
+			    RGBPicture got;
+			    const std::string failure =
+			        actUntil([&](const RGBPicture &p) { return lit(p, 80, 40); }, got, [] {}) ? onBox() : "no box";
+			    if (!failure.empty())
+				    kill(-pid, SIGKILL);
+			    return failure;
+		    },
+		    r);
+	}
+	void expectEndedWithZero(const StartupTest::ChildResult &r, const std::string &failure) {
+		ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
+		EXPECT_EQ(failure, "") << r.out;
+		EXPECT_EQ(r.status, 0) << r.out;
+		EXPECT_FALSE(has(r.out, "State loaded from")) << r.out;
+		EXPECT_FALSE(has(r.out, "Sanitizer")) << r.out;
+	}
 };
 
 TEST_F(QuarnForeignSaveOnX, TheWindowSaysWhyAndTheGameStartsAsWithoutTheSlot) {
-	const std::string save = otherGamesSave();
-	ASSERT_FALSE(save.empty());
-	std::ofstream(_root + "/saves/maniac.s03", std::ios::binary) << save;
-
 	StartupTest::ChildResult r;
-	const std::string failure = startedUntil(
-	    "Failed to load saved game from file:", {"-x", "3"},
-	    [&](pid_t pid) -> std::string {
-		    pointerAway();
-		    // The box over the black screen that the boot has not drawn on yet.
-		    RGBPicture got;
-		    if (!actUntil([&](const RGBPicture &p) { return lit(p, 80, 40); }, got, [] {})) {
-			    kill(-pid, SIGKILL);
-			    return "no box";
-		    }
+	const std::string failure = boxThen(
+	    [&] {
 		    std::string last = roomBecomes("boot", [&] { key("Return"); });
+		    RGBPicture got;
 		    if (last.empty() && !actUntil([&](const RGBPicture &p) { return lit(p, kVerbTop, kVerbRows); }, got, [] {}))
 			    last = "no verbs below the room";
 		    if (last.empty())
 			    key("alt+x");
-		    else
-			    kill(-pid, SIGKILL);
 		    return last;
 	    },
 	    r);
-	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
-	EXPECT_EQ(failure, "") << r.out;
-	EXPECT_EQ(r.status, 0) << r.out;
-	EXPECT_FALSE(has(r.out, "State loaded from")) << r.out;
-	EXPECT_FALSE(has(r.out, "Sanitizer")) << r.out;
+	expectEndedWithZero(r, failure);
 }
 
 TEST_F(QuarnForeignSaveOnX, TheQuitKeyOnTheBoxEndsTheProgram) {
-	const std::string save = otherGamesSave();
-	ASSERT_FALSE(save.empty());
-	std::ofstream(_root + "/saves/maniac.s03", std::ios::binary) << save;
-
 	StartupTest::ChildResult r;
 	std::unique_ptr<Repeating> quit;
-	const std::string failure = startedUntil(
-	    "Failed to load saved game from file:", {"-x", "3"},
-	    [&](pid_t pid) -> std::string {
-		    pointerAway();
-		    RGBPicture got;
-		    if (!actUntil([&](const RGBPicture &p) { return lit(p, 80, 40); }, got, [] {})) {
-			    kill(-pid, SIGKILL);
-			    return "no box";
-		    }
+	const std::string failure = boxThen(
+	    [&] {
 		    // Again every 10 s, as a busy X server can lose a key.
 		    quit.reset(new Repeating([this] { key("alt+x"); }));
-		    return "";
+		    return std::string();
 	    },
 	    r);
 	if (quit)
 		quit->stop();
-	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
-	EXPECT_EQ(failure, "") << r.out;
-	EXPECT_EQ(r.status, 0) << r.out;
+	expectEndedWithZero(r, failure);
 	EXPECT_FALSE(has(r.out, "Room 1 drawn")) << "the game did not go on\n" << r.out;
-	EXPECT_FALSE(has(r.out, "Sanitizer")) << r.out;
 }
 
 } // namespace
