@@ -3,6 +3,7 @@
 #include "audio/mididrv.h"
 #include "backends/keymapper/keymap.h"
 #include "backends/keymapper/keymapper.h"
+#include "backends/platform/sdl/sdl.h"
 #include "base/commandLine.h"
 #include "base/engine_manager.h"
 #include "base/music_manager.h"
@@ -627,10 +628,9 @@ int vantrel_main(int argc, const char *const *argv) {
 	if (!requestedGfxMode.empty() && !legacyMode)
 		applyRequestedGraphicsMode(system, requestedGfxMode, settings);
 	setupGraphics(system);
-	// SDL's dummy and offscreen drivers show nothing: message boxes stay console lines there.
-	const char *videoDriver = getenv("SDL_VIDEODRIVER");
-	GUI::GuiManager::setWindowAvailable(!videoDriver ||
-	                                    (strcmp(videoDriver, "dummy") != 0 && strcmp(videoDriver, "offscreen") != 0));
+	// The driver SDL chose, not the one asked for: without a display SDL falls back to one that
+	// shows nothing, where the launcher and message boxes would wait for a user who sees nothing.
+	GUI::GuiManager::setWindowAvailable(OSystem_SDL::videoDriverShowsWindows());
 
 	if (!configReadable && !handleBadConfig())
 		return 1;

@@ -6,6 +6,7 @@
 #include "common/system.h"
 #include "common/textconsole.h"
 #include "common/timer.h"
+#include "common/translation.h"
 #include "common/util.h"
 #include "engines/quarn/gfx/gdi.h"
 #include "engines/quarn/he/quarn_he.h"
@@ -81,7 +82,7 @@ Common::Error QuarnEngine::go() {
 	bool loaded = false;
 	if (_saveLoadFlag == 2) {
 		Common::String fileName;
-		if (loadStateWithDescription(_saveLoadSlot, _saveTemporaryState, fileName)) {
+		if (loadStateWithDescription(_saveLoadSlot, _saveTemporaryState, fileName, true)) {
 			_loadedFromSave = true;
 			loaded = true;
 			// The first game step does what a load in the frame loop's save step does after it,
@@ -92,6 +93,11 @@ Common::Error QuarnEngine::go() {
 			// A slot asked for at start that holds nothing must not pass unnoticed.
 			warning("Save slot %d is empty ('%s' does not exist); the game starts from its beginning", _saveLoadSlot,
 			        fileName.c_str());
+		} else {
+			// A refused save (another game's, a damaged one): the game starts as without one, and
+			// the window says why, as a load in the game does.
+			showMessageDialog(
+			    Common::U32String::format(_("Failed to load saved game from file:\n\n%s"), fileName.c_str()));
 		}
 	}
 	if (!loaded) {

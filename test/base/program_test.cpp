@@ -66,11 +66,14 @@ protected:
 			                                "PATH=/usr/bin:/bin",
 			                                "ASAN_OPTIONS=detect_leaks=1"};
 			for (const std::string &extra : _env) {
-				const std::string key = extra.substr(0, extra.find('=') + 1);
+				// A name without a value unsets it.
+				const size_t equals = extra.find('=');
+				const std::string key = equals == std::string::npos ? extra + "=" : extra.substr(0, equals + 1);
 				env.erase(std::remove_if(env.begin(), env.end(),
 				                         [&](const std::string &e) { return e.compare(0, key.size(), key) == 0; }),
 				          env.end());
-				env.push_back(extra);
+				if (equals != std::string::npos)
+					env.push_back(extra);
 			}
 			// A program deaf to the signal is killed 10 s after it.
 			std::vector<std::string> argv = {"timeout", "--kill-after=10", "60", _binary};
@@ -83,7 +86,7 @@ protected:
 	}
 
 	std::string _root, _ini;
-	std::vector<std::string> _env; // added to, or overriding, the program's environment
+	std::vector<std::string> _env; // added to, overriding or ("NAME" alone) unsetting the program's environment
 	std::string _binary = VANTREL_PROGRAM;
 };
 
@@ -134,6 +137,35 @@ TEST_F(ProgramTest, WithoutATargetOneLineAndStatusZero) {
 	StartupTest::ChildResult r = program({});
 	EXPECT_EQ(r.status, 0);
 	EXPECT_EQ(r.out, "No game was given and the launcher needs a window: start a game with vantrel TARGET\n");
+}
+
+// SDL's video starts before the command line is read: a driver that cannot start ends every
+// run, --version too.
+TEST_F(ProgramTest, VideoThatCannotStartEndsTheProgramWithItsReason) {
+	_env = {"SDL_VIDEODRIVER=bogus"};
+	for (const std::vector<std::string> &args : {std::vector<std::string>{"--version"}, std::vector<std::string>{}}) {
+		StartupTest::ChildResult r = program(args);
+		EXPECT_EQ(r.status, 1) << r.out;
+		EXPECT_EQ(r.out, "Could not initialize SDL: bogus not available!\n");
+	}
+}
+
+// Without a display SDL falls back by itself to a driver that shows nothing: the program says
+// so and ends, as with the dummy driver, instead of waiting in a window nobody sees.
+TEST_F(ProgramTest, WithoutADisplayTheProgramSaysWhyAndEnds) {
+	// The fallback's EGL probe leaks in the GL libraries, outside any module a suppression names,
+	// and may say on stderr that it found no runtime folder.
+	_env = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "ASAN_OPTIONS=detect_leaks=0"};
+	StartupTest::ChildResult r = program({});
+	EXPECT_EQ(r.status, 0) << r.out;
+	EXPECT_THAT(r.out, HasSubstr("No game was given and the launcher needs a window: start a game with vantrel "
+	                             "TARGET\n"));
+
+	// A game's error is a console line too, not a box waiting for an answer.
+	writeConfig("[monkey]\nengineid=quarn\ngameid=monkey\npath=" + _root + "/game\n");
+	r = program({"monkey"});
+	EXPECT_EQ(r.status, 1);
+	EXPECT_THAT(r.out, HasSubstr("Error running game: Game data not found"));
 }
 
 TEST_F(ProgramTest, AMissingConfigurationFolderIsMadeAndTheFileSaved) {

@@ -153,20 +153,18 @@ void OSystem_SDL::initSDL() {
 	if (SDL_Init(flags) == -1)
 		error("Could not initialize SDL: %s", SDL_GetError());
 	_initedSDL = true;
-	// The program draws its own cursor.
-	SDL_ShowCursor(SDL_DISABLE);
 }
 
 void OSystem_SDL::init() {
-	// SDL's video waits for the backend: commands that end before it (--version, --help,
-	// the listings) never open a display connection.
+	initSDL();
+	// The program draws its own cursor.
+	SDL_ShowCursor(SDL_DISABLE);
 	if (!_window)
 		_window = new SdlWindow();
 }
 
 void OSystem_SDL::initBackend() {
 	assert(!_inited);
-	initSDL();
 
 	if (!_logger)
 		_logger = new Backends::Log::Log(this);
@@ -505,9 +503,8 @@ void OSystem_SDL::logMessage(LogMessageType::Type type, const char *message) {
 void OSystem_SDL::messageBox(LogMessageType::Type type, const char *message) {
 	// A window of SDL's dummy or offscreen driver is none the desktop has (SDL's box would
 	// crash taking it for a parent), and no one looks at such a run: the console line is all.
-	// Before the backend, the driver SDL will be asked for.
-	const char *driver = _initedSDL ? SDL_GetCurrentVideoDriver() : SDL_getenv("SDL_VIDEODRIVER");
-	if (driver && (!strcmp(driver, "dummy") || !strcmp(driver, "offscreen")))
+	// Without video (SDL could not start it) the box still tries a desktop of its own.
+	if (SDL_WasInit(SDL_INIT_VIDEO) && !videoDriverShowsWindows())
 		return;
 	Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
 	if (type == LogMessageType::kError) {
@@ -520,6 +517,11 @@ void OSystem_SDL::messageBox(LogMessageType::Type type, const char *message) {
 	} else if (type == LogMessageType::kWarning)
 		flags = SDL_MESSAGEBOX_WARNING;
 	SDL_ShowSimpleMessageBox(flags, "Vantrel", message, _window ? _window->getSDLWindow() : nullptr);
+}
+
+bool OSystem_SDL::videoDriverShowsWindows() {
+	const char *driver = SDL_GetCurrentVideoDriver();
+	return driver && strcmp(driver, "dummy") != 0 && strcmp(driver, "offscreen") != 0;
 }
 
 Common::String OSystem_SDL::getSystemLanguage() const {

@@ -51,6 +51,9 @@ public:
 
 	void logMessage(LogMessageType::Type type, const char *message) override;
 	void messageBox(LogMessageType::Type type, const char *message) override;
+	// The video driver SDL chose shows its windows on a screen: not the dummy or offscreen
+	// driver (which SDL falls back to by itself without a display), nor none.
+	static bool videoDriverShowsWindows();
 	Common::String getSystemLanguage() const override;
 	bool hasTextInClipboard() override;
 	Common::U32String getTextFromClipboard() override;

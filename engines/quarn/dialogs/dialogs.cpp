@@ -23,12 +23,32 @@ Common::U32String formatMessage(const char *format, va_list args) {
 	return Common::String(text).decode();
 }
 
+// The engine's message boxes end the program on its quit keys, as its own dialogs do; a box
+// left that way has no button chosen (-1), so that a question is not answered yes.
+class QuitKeyMessageDialog : public GUI::MessageDialog {
+public:
+	QuitKeyMessageDialog(const QuarnEngine &vm, const Common::U32String &text) : GUI::MessageDialog(text), _vm(vm) {}
+	QuitKeyMessageDialog(const QuarnEngine &vm, const Common::U32String &text, const Common::U32String &defaultButton,
+	                     const Common::Array<Common::U32String> &others)
+	    : GUI::MessageDialog(text, defaultButton, others), _vm(vm) {}
+
+	void handleKeyDown(Common::KeyState state) override {
+		if (quitOnQuitKey(&_vm, state))
+			setResult(-1);
+		else
+			GUI::MessageDialog::handleKeyDown(state);
+	}
+
+private:
+	const QuarnEngine &_vm;
+};
+
 // A message box with two buttons, run through the engine; the box's answer.
 int runMessageBox(QuarnEngine &vm, const Common::U32String &text, const Common::U32String &defaultButton,
                   const Common::U32String &otherButton) {
 	Common::Array<Common::U32String> others;
 	others.push_back(otherButton);
-	GUI::MessageDialog dialog(text, defaultButton, others);
+	QuitKeyMessageDialog dialog(vm, text, defaultButton, others);
 	return vm.runDialog(dialog);
 }
 
@@ -36,7 +56,7 @@ int runMessageBox(QuarnEngine &vm, const Common::U32String &text, const Common::
 
 int QuarnEngine::showMessageDialog(const Common::U32String &message) {
 	_lastMessageDialogText = message;
-	GUI::MessageDialog dialog(message);
+	QuitKeyMessageDialog dialog(*this, message);
 	return runDialog(dialog);
 }
 
@@ -69,7 +89,7 @@ void QuarnEngine::confirmRestartDialog() {
 int QuarnEngine::displayMessage(const char *format, ...) {
 	va_list args;
 	va_start(args, format);
-	GUI::MessageDialog dialog(formatMessage(format, args));
+	QuitKeyMessageDialog dialog(*this, formatMessage(format, args));
 	va_end(args);
 	return runDialog(dialog);
 }

@@ -531,7 +531,7 @@ bool QuarnEngine::readState(Common::SeekableReadStream *in, uint32 version, Comm
 	return true;
 }
 
-bool QuarnEngine::loadStateWithDescription(int slot, bool temporary, Common::String &fileName) {
+bool QuarnEngine::loadStateWithDescription(int slot, bool temporary, Common::String &fileName, bool beforeStart) {
 	Common::ScopedPtr<Common::SeekableReadStream> in(openSaveFileForReading(slot, temporary, fileName));
 	if (!in)
 		return false;
@@ -575,6 +575,15 @@ bool QuarnEngine::loadStateWithDescription(int slot, bool temporary, Common::Str
 		Common::String again;
 		if (!readState(&back, kCurrentSaveVersion, again))
 			error("The running game could not be restored after a damaged save: %s", again.c_str());
+		if (beforeStart) {
+			// Nothing was shown yet, and the state given back is the start's own: the after-work
+			// of a load (the screens made anew among it) would leave the verbs and the sentence
+			// line unmade. Only the sounds the load stopped are given back.
+			if (_sound)
+				_sound->pauseSounds(false);
+			syncSoundSettings();
+			return false;
+		}
 	} else {
 		setTotalPlayTime(frame.playTime);
 		_saveLoadDescription = frame.description;

@@ -88,8 +88,9 @@ bool saveStateToStream(Common::WriteStream *out, bool writeHeader);
 static bool readSaveFrame(Common::SeekableReadStream *in, const Common::String &fileName, SaveFrame &frame);
 bool loadState(int slot, bool temporary);
 // Replaces the running game by the save; a save refused while its state is read puts the
-// running game back as it was taken just before.
-virtual bool loadStateWithDescription(int slot, bool temporary, Common::String &fileName);
+// running game back as it was taken just before. Before the game has started (the slot asked
+// for at start), a refused save leaves it exactly as it was, to start as without one.
+virtual bool loadStateWithDescription(int slot, bool temporary, Common::String &fileName, bool beforeStart = false);
 // The queue of saves and loads that the frame loop performs (saveload.cpp); a second
 // request before the next frame replaces the first.
 void requestSave(int slot, const Common::String &description);

@@ -553,3 +553,40 @@ TEST_F(SurfaceManagerTest, TheOverlayFollowsAWindowSmallerThanTheMode) {
 	EXPECT_TRUE(m.lastUpdatePresented());
 	EXPECT_EQ(300, m.getGameDrawRect().height());
 }
+
+// During play (the overlay hidden) a resize changes nothing of the game's screen: no mode is
+// loaded again, the game's size and picture stay, and the picture fits the window. The engine
+// hears a screen change only when the overlay's size follows the window (never for a window
+// at least as large as the mode), as the OpenGL output tells it of every resize.
+TEST_F(SurfaceManagerTest, AResizeDuringPlayKeepsTheGamesScreen) {
+	ASSERT_EQ(0, start(320, 200, 2, true));
+	TestSurfaceManager &m = manager();
+	setRampPalette(m);
+	m.fillScreen(100);
+	m.updateScreen();
+	SDL_Surface *const hardware = m.getHardwareSurface();
+	const uint16 picture = hwPixel(639, 479);
+	struct Case {
+		int windowW, windowH;
+		bool overlayChanges;
+		int drawW, drawH;
+	} cases[] = {{800, 600, false, 800, 600},
+	             {1000, 700, false, 933, 700},
+	             {420, 300, true, 399, 300},
+	             {420, 300, false, 399, 300},
+	             {640, 480, true, 640, 480}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::to_string(c.windowW) + "x" + std::to_string(c.windowH));
+		const int id = m.getScreenChangeID();
+		m.notifyResize(c.windowW, c.windowH);
+		EXPECT_EQ(id + (c.overlayChanges ? 1 : 0), m.getScreenChangeID());
+		EXPECT_FALSE(m.isOverlayVisible());
+		EXPECT_EQ(320, m.getWidth());
+		EXPECT_EQ(200, m.getHeight());
+		EXPECT_EQ(hardware, m.getHardwareSurface()) << "no mode was loaded again";
+		m.updateScreen();
+		EXPECT_EQ(picture, hwPixel(639, 479));
+		EXPECT_EQ(c.drawW, m.getGameDrawRect().width());
+		EXPECT_EQ(c.drawH, m.getGameDrawRect().height());
+	}
+}

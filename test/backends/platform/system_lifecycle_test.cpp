@@ -157,8 +157,6 @@ TEST_F(SystemLifecycleTest, InitAndInitBackendMakeTheManagersInOrder) {
 	ProbeSystem *system = start();
 	system->initBackend();
 	EXPECT_TRUE(system->isBackendInitialized());
-	// SDL's video waits for the backend: commands that end before it open no display.
-	EXPECT_TRUE(SDL_WasInit(SDL_INIT_VIDEO));
 	EXPECT_NE(dynamic_cast<POSIXSaveFileManager *>(system->getSavefileManager()), nullptr);
 	EXPECT_NE(dynamic_cast<SdlMixerManager *>(system->mixerManager()), nullptr);
 	EXPECT_NE(system->getMixer(), nullptr);
@@ -172,7 +170,7 @@ TEST_F(SystemLifecycleTest, InitAndInitBackendMakeTheManagersInOrder) {
 	EXPECT_FALSE(ConfMan.hasKey("iconspath")) << "only the default is set";
 	system->destroy();
 	EXPECT_EQ(g_system, nullptr);
-	EXPECT_THAT(g_events, ElementsAre("init: factory yes, window yes, SDL video no", "log file; present: saves",
+	EXPECT_THAT(g_events, ElementsAre("init: factory yes, window yes, SDL video yes", "log file; present: saves",
 	                                  "audio CD; present: source events graphics saves mixer timer",
 	                                  "delete audio-CD manager", "delete log file"));
 }
@@ -319,10 +317,12 @@ using SystemLifecycleDeathTest = SystemLifecycleTest;
 TEST_F(SystemLifecycleDeathTest, FatalErrorsEndTheProcessWithStatusOneAndTheirMessage) {
 	EXPECT_EXIT(
 	    {
+		    // The program's entry starts SDL's video before it reads anything.
 		    setenv("SDL_VIDEODRIVER", "no-such-video", 1);
-		    start()->initBackend();
+		    start();
+		    exit(2);
 	    },
-	    testing::ExitedWithCode(1), "Could not initialize SDL: .*!");
+	    testing::ExitedWithCode(1), "Could not initialize SDL: no-such-video not available!");
 	// Raised under the timer's lock on SDL's timer thread: no teardown may wait for that lock.
 	EXPECT_EXIT(
 	    {

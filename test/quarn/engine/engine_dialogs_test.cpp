@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -118,6 +119,52 @@ TEST_F(QuarnEngineDialogs, MessageBoxesFromAFormat) {
 	EXPECT_TRUE(vm.displayMessageOKQuit("Go on?"));
 	EXPECT_EQ(_boxes.buttons.back(), (std::vector<std::string>{"OK", "Quit"}));
 	EXPECT_FALSE(vm.displayMessageOKQuit("Go on?"));
+}
+
+// A key pressed on the shown box; the box's answer is then its own.
+Common::KeyState g_pressOnBox;
+int pressOnBox(const GUI::MessageDialog &dialog) {
+	GUI::MessageDialog &box = const_cast<GUI::MessageDialog &>(dialog);
+	box.setResult(0);
+	box.handleKeyDown(g_pressOnBox);
+	return box.getResult();
+}
+
+// The message boxes (the warning after a load with other sound settings among them) end the
+// program on the quit keys as the engine's other dialogs do, and a question left so is no yes.
+TEST_F(QuarnEngineDialogs, MessageBoxesEndTheProgramOnTheQuitKeys) {
+	GUI::MessageDialog::setResponder(pressOnBox);
+	QuarnEngine &vm = _h.createEngine(Harness::record(5));
+	vm._useOriginalGUI = false; // Alt+X quits too
+	const auto key = [](Common::KeyCode code, byte flags) {
+		Common::KeyState k(code, (uint16)code, flags);
+		return k;
+	};
+	const struct {
+		const char *name;
+		Common::KeyState key;
+		bool quits;
+	} keys[] = {{"Alt+Q", key(Common::KEYCODE_q, Common::KBD_ALT), true},
+	            {"Alt+X", key(Common::KEYCODE_x, Common::KBD_ALT), true},
+	            {"q", key(Common::KEYCODE_q, 0), false}};
+	const std::vector<std::pair<const char *, std::function<int()>>> boxes = {
+	    {"message", [&] { return vm.displayMessage("Warning: incompatible sound settings"); }},
+	    {"yes/no", [&] { return vm.displayMessageYesNo("Really?") ? 0 : 1; }},
+	    {"OK/quit", [&] { return vm.displayMessageOKQuit("Go on?") ? 0 : 1; }},
+	    {"game message", [&] { return vm.showMessageDialog(Common::U32String("Hello")); }}};
+	for (const auto &k : keys) {
+		for (const auto &box : boxes) {
+			SCOPED_TRACE(std::string(k.name) + " on the " + box.first + " box");
+			_h.events().clear();
+			g_pressOnBox = k.key;
+			const int answer = box.second();
+			Common::Event e;
+			const bool quit = _h.events().pollEvent(e) && e.type == Common::EVENT_QUIT;
+			EXPECT_EQ(quit, k.quits);
+			if (k.quits)
+				EXPECT_NE(answer, 0) << "no button was chosen";
+		}
+	}
 }
 
 TEST(QuarnOriginalGui, WhichGamesUseTheirOwnInterface) {

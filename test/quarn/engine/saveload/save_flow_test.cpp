@@ -632,3 +632,51 @@ TEST(QuarnAfterLoad, LoomOfVersion4MarksTheRedraw) {
 }
 
 } // namespace
+
+namespace {
+
+// A save that another game wrote, asked for at start (-x), is refused: the game then starts
+// exactly as it does without one, verbs and sentence line included, and says why.
+TEST(QuarnStartSlot, AnotherGamesSaveAtStartLeavesTheStartAsWithoutOne) {
+	const struct {
+		const char *game, *other;
+	} rows[] = {{"v2_play.txt", "v5_play.txt"}, {"v5_play.txt", "v6_play.txt"}};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.game);
+		QuarnTest::WrittenGame game(QuarnTest::readGameText(row.game), QUARN_TESTGAME_GAMES_DIR);
+		QuarnTest::WrittenGame other(QuarnTest::readGameText(row.other), QUARN_TESTGAME_GAMES_DIR);
+		ASSERT_TRUE(game.ok()) << game.error();
+		ASSERT_TRUE(other.ok()) << other.error();
+		std::string foreign;
+		{
+			Harness h;
+			QuarnEngine &vm = h.createEngine(other.record());
+			ASSERT_EQ(h.runGame(20).getCode(), Common::kNoError);
+			Common::String fileName;
+			ASSERT_TRUE(vm.saveState(3, false, fileName));
+			foreign = h.saves().get(nameOf(3));
+		}
+		Harness plain;
+		plain.createEngine(game.record());
+		ASSERT_EQ(plain.runGame(60).getCode(), Common::kNoError);
+
+		Harness refused;
+		refused.saves().put(nameOf(3), foreign);
+		ConfMan.setInt("save_slot", 3, Common::ConfigManager::kTransientDomain);
+		QuarnEngine &vm = refused.createEngine(game.record());
+		ASSERT_EQ(refused.runGame(60).getCode(), Common::kNoError);
+		EXPECT_FALSE(vm._loadedFromSave);
+		EXPECT_EQ(std::string(vm._lastMessageDialogText.encode().c_str()),
+		          "Failed to load saved game from file:\n\n" + nameOf(3));
+		ASSERT_EQ(refused.frameHashes().size(), plain.frameHashes().size());
+		int frames = 0, states = 0;
+		for (size_t i = 0; i < plain.frameHashes().size(); ++i) {
+			frames += refused.frameHashes()[i] != plain.frameHashes()[i];
+			states += refused.stateHashes()[i] != plain.stateHashes()[i];
+		}
+		EXPECT_EQ(frames, 0) << "pictures that differ, of 60";
+		EXPECT_EQ(states, 0) << "states that differ, of 60";
+	}
+}
+
+} // namespace
