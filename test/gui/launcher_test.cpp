@@ -320,6 +320,54 @@ TEST_F(LauncherTest, RemovingTakesAddOnsAlongAndNoOrEscapeKeepsEverything) {
 	EXPECT_EQ(l.getSelected(), 0);
 }
 
+std::vector<std::string> askedQuestions;
+int recordAndAnswerYes(const GUI::MessageDialog &d) {
+	askedQuestions.push_back(d.message().encode().c_str());
+	return 0;
+}
+
+TEST_F(LauncherTest, RemoveActsOnlyOnTheShownGamesAndItsQuestionNamesTheGame) {
+	target("a", {{"description", "Alpha"}});
+	target("b", {{"description", "Beta"}});
+	target("c", {{"description", "Gamma"}});
+	GUI::LauncherSimple l;
+	GUI::MessageDialog::setResponder(recordAndAnswerYes);
+	GUI::RemovalConfirmationDialog::setResponder(confirmYes);
+	askedQuestions.clear();
+	auto search = [&](const char *text) {
+		l.searchWidget()->setEditString(Common::U32String(text));
+		l.handleCommand(nullptr, GUI::kSearchCmd, 0);
+		l.updateButtons();
+	};
+
+	// The selected game is hidden by the search: nothing is enabled, neither the button nor the
+	// list's Delete key asks or removes anything.
+	l.list()->setSelected(item(l, "a"));
+	search("beta");
+	EXPECT_FALSE(l.removeButton()->isEnabled());
+	EXPECT_FALSE(l.startButton()->isEnabled());
+	EXPECT_FALSE(l.editButton()->isEnabled());
+	EXPECT_FALSE(l.loadButton()->isEnabled());
+	l.handleCommand(nullptr, GUI::kRemoveGameCmd, 0);
+	l.handleCommand(nullptr, GUI::kListCmdRemoveRequest, 0);
+	EXPECT_TRUE(askedQuestions.empty());
+	EXPECT_TRUE(ConfMan.hasGameDomain("a"));
+
+	// Two marked, one of them hidden: the shown one is the only one asked about and removed.
+	search("");
+	l.list()->clearSelection();
+	l.list()->markSelectedItem(item(l, "a"), true);
+	l.list()->markSelectedItem(item(l, "c"), true);
+	search("gamma");
+	EXPECT_TRUE(l.removeButton()->isEnabled());
+	l.handleCommand(nullptr, GUI::kRemoveGameCmd, 0);
+	ASSERT_EQ(askedQuestions.size(), 1u);
+	EXPECT_NE(askedQuestions[0].find("Gamma"), std::string::npos) << askedQuestions[0];
+	EXPECT_FALSE(ConfMan.hasGameDomain("c"));
+	EXPECT_TRUE(ConfMan.hasGameDomain("a"));
+	EXPECT_TRUE(ConfMan.hasGameDomain("b"));
+}
+
 int renameTarget(Common::String &target) {
 	target = "renamed";
 	ConfMan.renameGameDomain("e", "renamed");
