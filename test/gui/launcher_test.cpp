@@ -8,6 +8,7 @@
 #include "common/language.h"
 #include "common/memstream.h"
 #include "common/platform.h"
+#include "common/version.h"
 #include "engines/metaengine.h"
 #include "gui/chooser.h"
 #include "gui/gui-manager.h"
@@ -318,6 +319,26 @@ TEST_F(LauncherTest, RemovingTakesAddOnsAlongAndNoOrEscapeKeepsEverything) {
 	EXPECT_FALSE(ConfMan.hasGameDomain("s"));
 	ASSERT_EQ(l.domains().size(), 1u);
 	EXPECT_EQ(l.getSelected(), 0);
+}
+
+// The version line is the whole banner where it fits and the version alone where it does not
+// (the 320 x 240 layout), never a line cut in its middle.
+TEST_F(LauncherTest, TheVersionLineFitsTheLauncherAtEitherSize) {
+	struct Case {
+		int16 w, h;
+		bool whole;
+	} cases[] = {{640, 480, true}, {320, 240, false}};
+	for (const Case &c : cases) {
+		_system->resizeOverlay(c.w, c.h);
+		_rig.gui().screenChange();
+		GUI::LauncherSimple l;
+		l.reflowLayout();
+		GUI::StaticTextWidget *version = dynamic_cast<GUI::StaticTextWidget *>(l.findWidget("Launcher.Version"));
+		ASSERT_NE(version, nullptr);
+		const Common::U32String text = version->getLabel();
+		EXPECT_LE(_rig.gui().getStringWidth(text), version->getWidth()) << c.w;
+		EXPECT_EQ(text.encode(), c.whole ? Common::fullVersion() : "Vantrel " + Common::versionString()) << c.w;
+	}
 }
 
 std::vector<std::string> askedQuestions;
