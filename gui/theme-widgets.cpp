@@ -304,9 +304,8 @@ void ThemeEngine::drawText(const Common::Rect &r, const Common::U32String &str, 
 		column = 2;
 
 	// The selection band covers no more than the text may draw on.
-	const Common::Rect band = drawableTextArea.isValidRect() && !drawableTextArea.isEmpty()
-	                              ? r.findIntersectingRect(drawableTextArea)
-	                              : r;
+	const Common::Rect band =
+	    drawableTextArea.isValidRect() && !drawableTextArea.isEmpty() ? r.findIntersectingRect(drawableTextArea) : r;
 	if (inverted == kTextInversion) {
 		drawDD(kDDTextSelectionBackground, band);
 		restore = false;

@@ -14,9 +14,9 @@ namespace {
 
 using ProgramOnX::Clock;
 using ProgramOnX::kDeadline;
-using TestSupport::RunningProgram;
 using testing::HasSubstr;
 using testing::Not;
+using TestSupport::RunningProgram;
 
 class LauncherOnXTest : public ProgramOnX::Fixture {
 protected:

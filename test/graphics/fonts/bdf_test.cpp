@@ -558,4 +558,3 @@ TEST(BdfScale, RefusesWhatCannotBeScaled) {
 	                                        "BdfFont::scaleFont(): Requested to scale to size -1",
 	                                        "BdfFont::scaleFont(): Requested to scale 0 size font"));
 }
-

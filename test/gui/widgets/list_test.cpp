@@ -2,8 +2,8 @@
 // codes and their drawing, the filter, the mouse, the keys, typing to select and editing.
 #include "gui/support/gui_test_kit.h"
 
-#include "gui/theme-eval.h"
 #include "common/config-manager.h"
+#include "gui/theme-eval.h"
 #include "gui/widgets/groupedlist.h"
 #include "gui/widgets/list.h"
 #include "gui/widgets/scrollbar.h"
@@ -573,9 +573,9 @@ TEST(ListDrawTest, AnUnderscoreShowsInARowAtEitherFontScale) {
 			TestSupport::GuiRig rig(640, c.height);
 			RecordingDialog d(0, 0, 400, 200);
 			d.open();
-			GUI::ListWidget *list = c.grouped
-			                            ? new GUI::GroupedListWidget(&d, 10, 10, 300, 150, Common::U32String(), kTypedCmd)
-			                            : new GUI::ListWidget(&d, 10, 10, 300, 150, Common::U32String(), kTypedCmd);
+			GUI::ListWidget *list =
+			    c.grouped ? new GUI::GroupedListWidget(&d, 10, 10, 300, 150, Common::U32String(), kTypedCmd)
+			              : new GUI::ListWidget(&d, 10, 10, 300, 150, Common::U32String(), kTypedCmd);
 			list->setNumberingMode(-1);
 			list->reflowLayout();
 			auto drawn = [&](const char *text) {
