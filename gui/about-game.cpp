@@ -672,7 +672,7 @@ void EEWidget::drawField() {
 void EEWidget::drawWidget() {
 	ThemeEngine *theme = g_gui.theme();
 	if (theme && _field.w > 0 && _field.h > 0)
-		theme->drawSurface(Common::Point(getAbsX(), getAbsY()), _field, false);
+		theme->drawSurface(Common::Point(_x, _y), _field, false); // _x, _y are on the screen while drawing
 }
 
 EEDialog::EEDialog() : Dialog("EEDialog") {

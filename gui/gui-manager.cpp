@@ -455,7 +455,8 @@ void GuiManager::redraw() {
 void GuiManager::redrawInternal() {
 	Dialog *top = _dialogStack.top();
 	ThemeEval *eval = _theme->getEvaluator();
-	const int shading = eval ? eval->getVar("Dialog." + top->getName() + ".Shading", 0) : 0;
+	auto shadingOf = [&](Dialog *d) { return eval ? eval->getVar("Dialog." + d->getName() + ".Shading", 0) : 0; };
+	int shading = shadingOf(top);
 	bool shade = false;
 
 	switch (_redrawStatus) {
@@ -491,15 +492,24 @@ void GuiManager::redrawInternal() {
 			}
 			// fall through
 		case kRedrawCloseDialog:
-		case kRedrawFull:
+		case kRedrawFull: {
 			_theme->clearAll();
 			_theme->drawToBackbuffer();
+			// What lies beneath the highest dialog that shades is shaded once, by it: a pop-up
+			// that does not shade, over the options, leaves the launcher under them dimmed.
+			uint shader = _dialogStack.size() - 1;
+			while (shader > 1 && shadingOf(_dialogStack[shader]) == 0)
+				--shader;
+			shading = shadingOf(_dialogStack[shader]);
 			for (uint i = 0; i + 1 < _dialogStack.size(); ++i) {
+				if (i == shader && shading)
+					_theme->applyScreenShading((ThemeEngine::ShadingStyle)shading);
 				_dialogStack[i]->drawDialog(kDrawLayerBackground, true);
 				_dialogStack[i]->drawDialog(kDrawLayerForeground, true);
 			}
-			shade = true;
+			shade = shader + 1 == _dialogStack.size();
 			break;
+		}
 		case kRedrawTopDialog:
 			_theme->drawToBackbuffer();
 			break;

@@ -9,10 +9,12 @@
 
 namespace GUI {
 
-// The "General" page is this program's own text, dedicated to the public domain (CC0).
+// The "General" page is this program's own text, dedicated to the public domain (CC0). Its
+// headings are bold: the 16-point New York of a plain heading is the 8-point face doubled,
+// whose wide 'W' and narrow spaces read "W elcometo"; the bold one is shrunk from 18 points.
 const HelpMessage kHelpPages[] = {
     {_s("General"), "",
-     _s("## Welcome to Vantrel\n"
+     _s("## **Welcome to Vantrel**\n"
         "\n"
         "Vantrel plays the point-and-click adventure games made with the Quarn adventure system, "
         "versions 0 to 6 and the HE 60 and 70 releases, from their own data files. It replaces the "
@@ -28,7 +30,7 @@ const HelpMessage kHelpPages[] = {
         "A folder holding several games can be searched at once: open the menu beside "
         "**Add Game...** and choose **Mass Add...** to add every game found below it.\n"
         "\n"
-        "## Where to find help\n"
+        "## **Where to find help**\n"
         "\n"
         "The list of supported games, the files each of them needs and answers to common questions "
         "are on the [Vantrel web site](https://www.vantrel.org/). If a game is not recognised, the "

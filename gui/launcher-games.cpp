@@ -174,7 +174,7 @@ void LauncherSimple::updateButtons() {
 	if (!_list)
 		return;
 	int marked = 0;
-	for (bool m : _list->getSelectedItems())
+	for (bool m : shownMarks(_list->getSelectedItems()))
 		if (m && ++marked == 2)
 			break;
 	const int item = getSelected();
@@ -344,10 +344,22 @@ void LauncherDialog::massAddGame() {
 
 // --- removing ---
 
+Common::Array<bool> LauncherDialog::shownMarks(const Common::Array<bool> &marks) {
+	Common::Array<bool> shown(marks);
+	for (uint i = 0; i < shown.size(); ++i)
+		if (shown[i] && getItemPos((int)i) < 0)
+			shown[i] = false;
+	return shown;
+}
+
 void LauncherDialog::removeGame(int item) {
-	if (item < 0 || item >= (int)_domains.size())
+	// A target the search or a folded group hides is not the user's to remove unseen.
+	if (item < 0 || item >= (int)_domains.size() || getItemPos(item) < 0)
 		return;
-	MessageDialog confirm(_("Do you really want to remove this game configuration?"), _("Yes"), _("No"));
+	const Common::String &name = item < (int)_domainDescriptions.size() ? _domainDescriptions[item] : _domains[item];
+	MessageDialog confirm(_("Do you really want to remove this game configuration?") + Common::U32String("\n\n") +
+	                          name.decode(),
+	                      _("Yes"), _("No"));
 	if (confirm.runModal() != 0)
 		return;
 	const int selPos = _groupBy != kGroupByNone ? getItemPos(item) : -1;
@@ -358,7 +370,8 @@ void LauncherDialog::removeGame(int item) {
 	g_gui.scheduleTopDialogRedraw();
 }
 
-void LauncherDialog::removeGames(const Common::Array<bool> &marks) {
+void LauncherDialog::removeGames(const Common::Array<bool> &allMarks) {
+	const Common::Array<bool> marks = shownMarks(allMarks);
 	int count = 0;
 	int only = -1;
 	for (uint i = 0; i < marks.size(); ++i)

@@ -141,7 +141,7 @@ void LauncherGrid::updateButtons() {
 	if (!_grid || !_removeButton)
 		return;
 	bool any = false;
-	for (bool m : _grid->_selectedEntries)
+	for (bool m : shownMarks(_grid->_selectedEntries))
 		any = any || m;
 	if (_removeButton->isEnabled() != any) {
 		_removeButton->setEnabled(any);

@@ -232,9 +232,6 @@ void LauncherDialog::addLayoutChooserButtons() {
 
 void LauncherDialog::reflowLayout() {
 	ThemeEval *eval = g_gui.xmlEval();
-	if (StaticTextWidget *ver = dynamic_cast<StaticTextWidget *>(findWidget((_title + ".Version").c_str())))
-		ver->setLabel(Common::U32String(Common::fullVersion()));
-
 	auto drop = [this](Widget *&w) {
 		if (w) {
 			removeWidget(w);
@@ -288,6 +285,14 @@ void LauncherDialog::reflowLayout() {
 	}
 	addLayoutChooserButtons();
 	Dialog::reflowLayout();
+	// A launcher too narrow for the whole banner (the 320 x 240 layout) shows the version without
+	// the build's date, rather than a line cut in its middle.
+	if (StaticTextWidget *ver = dynamic_cast<StaticTextWidget *>(findWidget((_title + ".Version").c_str()))) {
+		Common::U32String text(Common::fullVersion());
+		if (g_gui.getStringWidth(text) > ver->getWidth())
+			text = Common::U32String("Vantrel " + Common::versionString());
+		ver->setLabel(text);
+	}
 }
 
 void LauncherDialog::open() {

@@ -130,6 +130,8 @@ public:
 
 protected:
 	bool isAddOn(int item) const;
+	// The marks of the entries the list or grid shows; marks of hidden entries stay unused.
+	Common::Array<bool> shownMarks(const Common::Array<bool> &marks);
 	static const char *groupConfigValue(GroupingMode mode);
 	void clean();
 	void addLayoutChooserButtons();

@@ -9,6 +9,7 @@
 #include "common/textconsole.h"
 #include "common/tokenizer.h"
 #include "gui/theme-engine.h"
+#include "gui/theme-version.h"
 
 #include <climits>
 #include <cstdlib>
@@ -17,7 +18,6 @@ namespace GUI {
 
 namespace {
 
-const char *const kThemeVersion = "VANTREL_STX0.9.24";
 const char *const kBuiltinName = "Vantrel Classic Theme (Builtin Version)";
 
 // How many folders deep a theme scan goes below where it starts.

@@ -303,11 +303,14 @@ void ThemeEngine::drawText(const Common::Rect &r, const Common::U32String &str, 
 	else if (state == kStateHighlight)
 		column = 2;
 
+	// The selection band covers no more than the text may draw on.
+	const Common::Rect band =
+	    drawableTextArea.isValidRect() && !drawableTextArea.isEmpty() ? r.findIntersectingRect(drawableTextArea) : r;
 	if (inverted == kTextInversion) {
-		drawDD(kDDTextSelectionBackground, r);
+		drawDD(kDDTextSelectionBackground, band);
 		restore = false;
 	} else if (inverted == kTextInversionFocus) {
-		drawDD(kDDTextSelectionFocusBackground, r);
+		drawDD(kDDTextSelectionFocusBackground, band);
 		restore = false;
 	}
 	drawDDText(text, kColors[color][column], r, str, restore, useEllipsis, align, Graphics::kTextAlignVCenter, deltax,

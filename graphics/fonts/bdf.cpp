@@ -79,30 +79,50 @@ char *copyString(const char *s) {
 // For each target row (or column) of a scaled glyph, the source rows (columns) whose pixels it
 // takes, as offsets from the source box's first one. The sampled one is the cell under the target
 // cell's centre; when shrinking, a source cell that no target centre falls on would lose its
-// strokes (the one-pixel bars of '-', '+', '='), so it joins the target cell its own centre falls
-// in, or the nearest edge cell.
+// strokes (the one-pixel bars of '-', '+', '='), so it joins a neighbouring target cell: of the
+// two around it, the one whose sampled cell is more like it (fewer differing pixels, by
+// `distance`), else the one its own centre falls in. Joining the more alike keeps the shapes
+// that differ: the bar of 'e' joins the bowl's side above it rather than closing its gap below.
 using SourceCells = std::vector<std::vector<int>>;
 
-template<typename Sample, typename Forward>
-SourceCells sourceCells(int count, int64 srcFirst, int64 srcEnd, bool shrinking, Sample sample, Forward forward) {
+template<typename Sample, typename Forward, typename Distance>
+SourceCells sourceCells(int count, int64 srcFirst, int64 srcEnd, bool shrinking, Sample sample, Forward forward,
+                        Distance distance) {
 	SourceCells cells(count > 0 ? (size_t)count : 0);
 	if (srcEnd <= srcFirst)
 		return cells;
 	std::vector<bool> taken((size_t)(srcEnd - srcFirst), false);
+	std::vector<int64> sampled((size_t)cells.size(), -1);
 	for (int t = 0; t < count; ++t) {
 		const int64 src = sample(t);
 		if (src < srcFirst || src >= srcEnd)
 			continue;
 		cells[t].push_back((int)(src - srcFirst));
 		taken[(size_t)(src - srcFirst)] = true;
+		sampled[(size_t)t] = src - srcFirst;
 	}
 	if (!shrinking || count <= 0)
 		return cells;
 	for (int64 src = srcFirst; src < srcEnd; ++src) {
-		if (taken[(size_t)(src - srcFirst)])
+		const int64 at = src - srcFirst;
+		if (taken[(size_t)at])
 			continue;
-		const int64 t = CLIP<int64>(forward(src), 0, count - 1);
-		cells[(size_t)t].push_back((int)(src - srcFirst));
+		int64 t = CLIP<int64>(forward(src), 0, count - 1);
+		int before = -1, after = -1;
+		for (int k = 0; k < count; ++k) {
+			if (sampled[(size_t)k] < 0)
+				continue;
+			if (sampled[(size_t)k] < at)
+				before = k;
+			else if (after < 0)
+				after = k;
+		}
+		if (before >= 0 && after >= 0) {
+			const int toBefore = distance(sampled[(size_t)before], at), toAfter = distance(sampled[(size_t)after], at);
+			if (toBefore != toAfter)
+				t = toBefore < toAfter ? before : after;
+		}
+		cells[(size_t)t].push_back((int)at);
 	}
 	return cells;
 }
@@ -754,6 +774,7 @@ BdfFont *BdfFont::scaleFont(const BdfFont *src, int newSize) {
 		byte *bitmap = new byte[MAX(dstPitch * nb.height, 1)]();
 		arrays.bitmaps[i] = bitmap;
 		const int64 top = (int64)data.ascent - nb.yOffset - nb.height;
+		auto bit = [&](int64 y, int64 x) { return (srcBitmap[y * srcPitch + (x >> 3)] & (0x80 >> (x & 7))) != 0; };
 		const SourceCells rows = sourceCells(
 		    nb.height, srcTop, srcBottom, shrinking,
 		    [&](int row) {
@@ -761,17 +782,26 @@ BdfFont *BdfFont::scaleFont(const BdfFont *src, int newSize) {
 		    },
 		    [&](int64 sy) {
 			    return (int64)clampInt(floorf(((float)sy + 0.5f - s.ascent) * scale + data.ascent)) - top;
+		    },
+		    [&](int64 a, int64 b) {
+			    int differing = 0;
+			    for (int x = 0; x < ob.width; ++x)
+				    differing += bit(a, x) != bit(b, x);
+			    return differing;
 		    });
 		const SourceCells cols = sourceCells(
 		    nb.width, srcLeft, srcRight, shrinking,
 		    [&](int x) { return (int64)clampInt(floorf((nb.xOffset + x + 0.5f) * inv)); },
-		    [&](int64 sx) { return (int64)clampInt(floorf(((float)sx + 0.5f) * scale)) - nb.xOffset; });
+		    [&](int64 sx) { return (int64)clampInt(floorf(((float)sx + 0.5f) * scale)) - nb.xOffset; },
+		    // A skipped column joins where its centre falls: the likeness rule would fill the
+		    // counters of 'g' and 'a', whose columns differ less than their rows.
+		    [](int64, int64) { return 0; });
 		for (int row = 0; row < nb.height; ++row) {
 			for (int x = 0; x < nb.width; ++x) {
 				bool ink = false;
 				for (int by : rows[row]) {
 					for (int bx : cols[x])
-						ink = ink || (srcBitmap[by * srcPitch + (bx >> 3)] & (0x80 >> (bx & 7)));
+						ink = ink || bit(by, bx);
 				}
 				if (ink)
 					bitmap[row * dstPitch + (x >> 3)] |= (byte)(0x80 >> (x & 7));

@@ -810,7 +810,8 @@ Common::Rect ListWidget::getEditRect() const {
 	const int fontH = GuiManager::hasInstance() ? g_gui.getFontHeight() : 0;
 	int left = _hlLeftPadding;
 	int right = left + MAX(0, _w - _hlLeftPadding - _hlRightPadding - (_scrollBar->isVisible() ? _scrollBarWidth : 0));
-	const int top = (_selectedItem - _currentPos) * rowH + _topPadding + (rowH - fontH) / 2;
+	// The font's cell sits at the row's top, as the rows draw it (textAreaOfRow).
+	const int top = (_selectedItem - _currentPos) * rowH + _topPadding;
 	if (_numbering >= 0 && GuiManager::hasInstance()) {
 		const Common::U32String widest =
 		    Common::U32String(Common::String::format("%2d. ", (int)(_numbering + (int)_list.size() - 1)));
@@ -898,14 +899,15 @@ Common::U32String ListWidget::stripGUIformatting(const Common::U32String &s) {
 
 void ListWidget::drawFormattedText(const Common::Rect &r, const Common::U32String &s,
                                    ThemeEngine::WidgetStateInfo state, Graphics::TextAlign align,
-                                   ThemeEngine::TextInversionState inverted, int deltax, bool, int forcedColor) {
+                                   ThemeEngine::TextInversionState inverted, int deltax, bool, int forcedColor,
+                                   const Common::Rect &drawable) {
 	ThemeEngine *theme = g_gui.theme();
 	int color = ThemeEngine::kFontColorNormal;
 	Common::U32String run;
 	bool drewAny = false;
 	auto flush = [&]() {
 		theme->drawText(r, run, state, align, inverted, deltax, true, ThemeEngine::kFontStyleDefault,
-		                (ThemeEngine::FontColor)color, true, Common::Rect());
+		                (ThemeEngine::FontColor)color, true, drawable);
 		deltax += theme->getStringWidth(run);
 		run.clear();
 		drewAny = true;
@@ -951,6 +953,16 @@ void ListWidget::drawFormattedText(const Common::Rect &r, const Common::U32Strin
 
 // --- drawing ---
 
+// Where a row's text is drawn: the font's cell at the row's top rather than centred in it, since
+// the big GUI font's '_' and descenders reach two rows below its cell, past a centred cell's
+// margin. Centring in an area taller upwards by twice that margin puts the cell there; the row
+// itself stays the limit of all that is drawn.
+static Common::Rect textAreaOfRow(const Common::Rect &row) {
+	const int fontH = g_gui.getFontHeight();
+	const int margin = row.height() > fontH ? (row.height() - fontH) >> 1 : 0;
+	return Common::Rect(row.left, row.top - 2 * margin, row.right, row.bottom);
+}
+
 void ListWidget::drawWidget() {
 	ThemeEngine *theme = g_gui.theme();
 	theme->drawWidgetBackground(Common::Rect(_x, _y, _x + _w, _y + _h), ThemeEngine::kWidgetBackgroundBorder);
@@ -978,8 +990,9 @@ void ListWidget::drawRow(int pos, int y) {
 	if (!g_gui.useRTL()) {
 		if (_numbering >= 0) {
 			const Common::U32String number = Common::U32String(Common::String::format("%2d. ", pos + _numbering));
-			theme->drawText(Common::Rect(_x + _hlLeftPadding, y, _x + _leftPadding + edit.left, y + rowH), number,
-			                state, Graphics::kTextAlignLeft, inverted, _leftPadding, true);
+			const Common::Rect cell(_x + _hlLeftPadding, y, _x + _leftPadding + edit.left, y + rowH);
+			theme->drawText(textAreaOfRow(cell), number, state, Graphics::kTextAlignLeft, inverted, _leftPadding, true,
+			                ThemeEngine::kFontStyleDefault, ThemeEngine::kFontColorNormal, true, cell);
 			pad = 0;
 		}
 	} else {
@@ -989,8 +1002,9 @@ void ListWidget::drawRow(int pos, int y) {
 			const int numberW = _leftPadding + edit.left - _hlLeftPadding;
 			r.translate(-numberW, 0);
 			const Common::U32String number = Common::U32String(Common::String::format(" .%2d", pos + _numbering));
-			theme->drawText(Common::Rect(r.right, y, r.right + numberW, y + rowH), number, state,
-			                Graphics::kTextAlignLeft, inverted, 0, true);
+			const Common::Rect cell(r.right, y, r.right + numberW, y + rowH);
+			theme->drawText(textAreaOfRow(cell), number, state, Graphics::kTextAlignLeft, inverted, 0, true,
+			                ThemeEngine::kFontStyleDefault, ThemeEngine::kFontColorNormal, true, cell);
 			pad = 0;
 		}
 	}
@@ -1001,9 +1015,10 @@ void ListWidget::drawRowText(int pos, const Common::Rect &r, int pad, ThemeEngin
                              ThemeEngine::TextInversionState inverted) {
 	if (pos == _selectedItem && _editMode) {
 		adjustOffset();
-		drawFormattedText(r, _editString, state, _drawAlign, inverted, pad - _editScrollOffset, true, _editColor);
+		drawFormattedText(textAreaOfRow(r), _editString, state, _drawAlign, inverted, pad - _editScrollOffset, true,
+		                  _editColor, r);
 	} else {
-		drawFormattedText(r, _list[pos], state, _drawAlign, inverted, pad, true, -1);
+		drawFormattedText(textAreaOfRow(r), _list[pos], state, _drawAlign, inverted, pad, true, -1, r);
 	}
 }
 

@@ -88,9 +88,10 @@ public:
 	static ThemeEngine::FontColor getThemeColor(const Common::U32String &color);
 	static Common::U32String escapeString(const Common::U32String &s);
 	static Common::U32String stripGUIformatting(const Common::U32String &s);
+	// Nothing is drawn outside drawable when it is given (a valid, non-empty rectangle).
 	static void drawFormattedText(const Common::Rect &r, const Common::U32String &s, ThemeEngine::WidgetStateInfo state,
 	                              Graphics::TextAlign align, ThemeEngine::TextInversionState inverted, int deltax,
-	                              bool useEllipsis, int forcedColor);
+	                              bool useEllipsis, int forcedColor, const Common::Rect &drawable = Common::Rect());
 	static bool defaultFilterMatcher(void *arg, int idx, const Common::U32String &item, const Common::U32String &token);
 
 	// --- the widget ---

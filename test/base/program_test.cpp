@@ -116,21 +116,23 @@ TEST_F(ProgramTest, ListThemesNamesTheBuiltinOneFirstThenThoseOnTheThemePath) {
 	const std::string header = "Theme          Description\n"
 	                           "-------------- ------------------------------------------------\n"
 	                           "builtin        Vantrel Classic Theme (Builtin Version)\n";
+	// The default theme the build made, found on the search path after the scanned folders.
+	const std::string shipped = "zudidadidiziraz Vantrel Classic Theme\n";
 
 	// A theme folder is listed once, whether the file or the command line names the theme path.
 	writeConfig("[vantrel]\nthemepath=" + themes + "\n");
 	StartupTest::ChildResult r = program({"--list-themes"}, false);
 	EXPECT_EQ(r.status, 0);
-	EXPECT_EQ(r.out, header + "green-unpacked Green (unpacked)\n");
+	EXPECT_EQ(r.out, header + "green-unpacked Green (unpacked)\n" + shipped);
 	writeConfig("");
 	r = program({"--themepath=" + themes, "--list-themes"}, false);
 	EXPECT_EQ(r.status, 0);
-	EXPECT_EQ(r.out, header + "green-unpacked Green (unpacked)\n");
+	EXPECT_EQ(r.out, header + "green-unpacked Green (unpacked)\n" + shipped);
 
-	// Without a theme path nor a "gui/themes" folder, only the built-in theme.
+	// Without a theme path nor a "gui/themes" folder, the built-in theme and the shipped one.
 	r = program({"--list-themes"}, false);
 	EXPECT_EQ(r.status, 0);
-	EXPECT_EQ(r.out, header);
+	EXPECT_EQ(r.out, header + shipped);
 }
 
 TEST_F(ProgramTest, WithoutATargetOneLineAndStatusZero) {
@@ -222,8 +224,8 @@ TEST_F(ProgramTest, TheInstalledProgramRunsFromItsPrefixAlone) {
 	    "' > /dev/null";
 	ASSERT_EQ(system(install.c_str()), 0);
 	for (const char *file : {"/bin/vantrel", "/libexec/vantrel/vantrel-svg", "/share/vantrel/translations.dat",
-	                         "/share/vantrel/classicmacfonts.dat", "/share/applications/vantrel.desktop",
-	                         "/share/icons/hicolor/scalable/apps/vantrel.svg"}) {
+	                         "/share/vantrel/classicmacfonts.dat", "/share/vantrel/zudidadidiziraz.zip",
+	                         "/share/applications/vantrel.desktop", "/share/icons/hicolor/scalable/apps/vantrel.svg"}) {
 		struct stat st;
 		EXPECT_EQ(stat((prefix + file).c_str(), &st), 0) << file;
 	}
@@ -240,6 +242,8 @@ TEST_F(ProgramTest, TheInstalledProgramRunsFromItsPrefixAlone) {
 	StartupTest::ChildResult r = program({"--version"});
 	EXPECT_EQ(r.status, 0) << r.out;
 	EXPECT_THAT(r.out, HasSubstr("Vantrel 2026"));
+	r = program({"--list-themes"}, false);
+	EXPECT_THAT(r.out, HasSubstr("zudidadidiziraz Vantrel Classic Theme\n")) << "the default theme is installed";
 
 	const std::string game = _root + "/game";
 	const std::string write = std::string(QUARN_TESTGAME_PATH) + " " QUARN_TESTGAME_GAMES_DIR "/v5_two_rooms.txt '" +

@@ -194,7 +194,7 @@ TEST_F(AboutGameTest, ADemoKeepsEveryBodyOnTheField) {
 	EXPECT_GT(points, 0);
 }
 
-TEST_F(AboutGameTest, ThePictureFillsTheWidget) {
+TEST_F(AboutGameTest, ThePictureFillsTheWidgetAndStandsWhereItIsOnTheScreen) {
 	dialog.open();
 	widget.handleTickle();
 	const Graphics::ManagedSurface &f = widget.field();
@@ -206,6 +206,25 @@ TEST_F(AboutGameTest, ThePictureFillsTheWidget) {
 	EXPECT_EQ(at(156, 150), f.format.RGBToColor(96, 128, 192)) << "the net's inside";
 	EXPECT_EQ(at(5, 100), f.format.RGBToColor(80, 112, 128)) << "the left wall";
 	EXPECT_EQ(at(200, 100), 0u);
+
+	// On the screen the picture stands where the widget does, inside the dialog and clear of
+	// its Close button.
+	rig.gui().redrawFull();
+	auto shown = [&](int x, int y) {
+		uint8 r, gr, b;
+		rig.system().overlayRGB(widget.getAbsX() + ox + (int)(x * scale), widget.getAbsY() + oy + (int)(y * scale), r,
+		                        gr, b);
+		return (uint32)r << 16 | (uint32)gr << 8 | b;
+	};
+	// Compared in the 16-bit overlay's bits.
+	EXPECT_EQ(shown(5, 100) & 0xF8FCF8, 0x507080u) << "the left wall";
+	EXPECT_EQ(shown(156, 150) & 0xF8FCF8, 0x6080C0u) << "the net's inside";
+	GUI::Widget *close = dialog.findWidget("EEDialog.Close");
+	ASSERT_NE(close, nullptr);
+	uint8 r, gr, b;
+	// The bevel lies just outside the button's rectangle.
+	rig.system().overlayRGB(close->getAbsX() + close->getWidth() / 2, close->getAbsY() - 1, r, gr, b);
+	EXPECT_NE((uint32)r << 16 | (uint32)gr << 8 | b, 0u) << "the Close button's frame";
 	dialog.close();
 }
 

@@ -8,6 +8,7 @@
 #include "common/language.h"
 #include "common/memstream.h"
 #include "common/platform.h"
+#include "common/version.h"
 #include "engines/metaengine.h"
 #include "gui/chooser.h"
 #include "gui/gui-manager.h"
@@ -318,6 +319,74 @@ TEST_F(LauncherTest, RemovingTakesAddOnsAlongAndNoOrEscapeKeepsEverything) {
 	EXPECT_FALSE(ConfMan.hasGameDomain("s"));
 	ASSERT_EQ(l.domains().size(), 1u);
 	EXPECT_EQ(l.getSelected(), 0);
+}
+
+// The version line is the whole banner where it fits and the version alone where it does not
+// (the 320 x 240 layout), never a line cut in its middle.
+TEST_F(LauncherTest, TheVersionLineFitsTheLauncherAtEitherSize) {
+	struct Case {
+		int16 w, h;
+		bool whole;
+	} cases[] = {{640, 480, true}, {320, 240, false}};
+	for (const Case &c : cases) {
+		_system->resizeOverlay(c.w, c.h);
+		_rig.gui().screenChange();
+		GUI::LauncherSimple l;
+		l.reflowLayout();
+		GUI::StaticTextWidget *version = dynamic_cast<GUI::StaticTextWidget *>(l.findWidget("Launcher.Version"));
+		ASSERT_NE(version, nullptr);
+		const Common::U32String text = version->getLabel();
+		EXPECT_LE(_rig.gui().getStringWidth(text), version->getWidth()) << c.w;
+		EXPECT_EQ(text.encode(), c.whole ? Common::fullVersion() : "Vantrel " + Common::versionString()) << c.w;
+	}
+}
+
+std::vector<std::string> askedQuestions;
+int recordAndAnswerYes(const GUI::MessageDialog &d) {
+	askedQuestions.push_back(d.message().encode().c_str());
+	return 0;
+}
+
+TEST_F(LauncherTest, RemoveActsOnlyOnTheShownGamesAndItsQuestionNamesTheGame) {
+	target("a", {{"description", "Alpha"}});
+	target("b", {{"description", "Beta"}});
+	target("c", {{"description", "Gamma"}});
+	GUI::LauncherSimple l;
+	GUI::MessageDialog::setResponder(recordAndAnswerYes);
+	GUI::RemovalConfirmationDialog::setResponder(confirmYes);
+	askedQuestions.clear();
+	auto search = [&](const char *text) {
+		l.searchWidget()->setEditString(Common::U32String(text));
+		l.handleCommand(nullptr, GUI::kSearchCmd, 0);
+		l.updateButtons();
+	};
+
+	// The selected game is hidden by the search: nothing is enabled, neither the button nor the
+	// list's Delete key asks or removes anything.
+	l.list()->setSelected(item(l, "a"));
+	search("beta");
+	EXPECT_FALSE(l.removeButton()->isEnabled());
+	EXPECT_FALSE(l.startButton()->isEnabled());
+	EXPECT_FALSE(l.editButton()->isEnabled());
+	EXPECT_FALSE(l.loadButton()->isEnabled());
+	l.handleCommand(nullptr, GUI::kRemoveGameCmd, 0);
+	l.handleCommand(nullptr, GUI::kListCmdRemoveRequest, 0);
+	EXPECT_TRUE(askedQuestions.empty());
+	EXPECT_TRUE(ConfMan.hasGameDomain("a"));
+
+	// Two marked, one of them hidden: the shown one is the only one asked about and removed.
+	search("");
+	l.list()->clearSelection();
+	l.list()->markSelectedItem(item(l, "a"), true);
+	l.list()->markSelectedItem(item(l, "c"), true);
+	search("gamma");
+	EXPECT_TRUE(l.removeButton()->isEnabled());
+	l.handleCommand(nullptr, GUI::kRemoveGameCmd, 0);
+	ASSERT_EQ(askedQuestions.size(), 1u);
+	EXPECT_NE(askedQuestions[0].find("Gamma"), std::string::npos) << askedQuestions[0];
+	EXPECT_FALSE(ConfMan.hasGameDomain("c"));
+	EXPECT_TRUE(ConfMan.hasGameDomain("a"));
+	EXPECT_TRUE(ConfMan.hasGameDomain("b"));
 }
 
 int renameTarget(Common::String &target) {

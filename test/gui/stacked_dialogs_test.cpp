@@ -144,4 +144,33 @@ TEST_F(StackedDialogsTest, ABrowserOverTheGlobalOptionsShowsNoneOfThemInsideItsF
 	launcher.close();
 }
 
+// A dialog that does not shade, as a pop-up list, opened over the global options: the launcher
+// beneath the options stays dimmed, and nothing outside the pop-up changes.
+TEST_F(StackedDialogsTest, APopUpOverTheGlobalOptionsLeavesTheLauncherDimmed) {
+	GUI::LauncherSimple launcher;
+	show(launcher);
+	{
+		GUI::GlobalOptionsDialog options(&launcher);
+		show(options);
+		const Picture before = whole();
+		TestSupport::RecordingDialog popUp(300, 200, 40, 40);
+		show(popUp);
+		const Picture after = whole();
+		ASSERT_EQ(after.pixels.size(), before.pixels.size());
+		// Its bevel lies just outside its frame.
+		Common::Rect frame = frameOf(popUp);
+		frame.grow(4);
+		int changedOutside = 0;
+		for (int i = 0; i < (int)after.pixels.size(); ++i)
+			if (!frame.contains(i % after.w, i / after.w))
+				changedOutside += after.pixels[i] != before.pixels[i];
+		EXPECT_EQ(changedOutside, 0);
+		popUp.close();
+		_rig.gui().redraw();
+		EXPECT_EQ(differing(whole(), before), 0) << "closed, the picture is as before";
+		options.close();
+	}
+	launcher.close();
+}
+
 } // namespace

@@ -488,6 +488,43 @@ TEST(BdfScale, ShrinkingBuiltinFontsKeepsEveryStroke) {
 	}
 }
 
+// The 'e' of the built-in fonts shrunk keeps the gap below its bar: a row inked at the left but
+// not at the right edge, between rows that reach the right edge (the bar above, the bowl's
+// bottom below).
+TEST(BdfScale, AShrunkEKeepsTheGapBelowItsBar) {
+	struct Case {
+		const BdfFontData *data;
+		int size;
+	} cases[] = {
+	    {&kBigGuiFontData, 12}, // the default: the theme's 12 points of the 14-point Helvetica
+	    {&kBigGuiFontData, 13},
+	};
+	for (const Case &c : cases) {
+		const BdfFont font(*c.data, DisposeAfterUse::NO);
+		std::unique_ptr<BdfFont> small(BdfFont::scaleFont(&font, c.size));
+		ASSERT_TRUE(small);
+		const std::vector<std::string> e = glyphInk(*small, 'e');
+		size_t right = 0;
+		for (const std::string &row : e)
+			if (row.find_last_of('#') != std::string::npos)
+				right = std::max(right, row.find_last_of('#'));
+		bool gap = false;
+		for (size_t y = 1; y + 1 < e.size(); ++y) {
+			auto reaches = [&](size_t r) { return e[r].size() > right && e[r][right] == '#'; };
+			bool above = false, below = false;
+			for (size_t k = 0; k < y; ++k)
+				above = above || reaches(k);
+			for (size_t k = y + 1; k < e.size(); ++k)
+				below = below || reaches(k);
+			gap = gap || (e[y][0] == '#' && !reaches(y) && above && below);
+		}
+		std::string picture;
+		for (const std::string &row : e)
+			picture += row + "\n";
+		EXPECT_TRUE(gap) << font.getFamilyName() << " at " << c.size << "\n" << picture;
+	}
+}
+
 // Where sampling already keeps every row and column, shrinking gives what it gave: a 6 x 6 box
 // halved keeps the cells at odd offsets, and the cells it skips are blank.
 TEST(BdfScale, ShrinkingKeepsSampledPixelsAndAddsSkippedStrokes) {

@@ -2,7 +2,9 @@
 // codes and their drawing, the filter, the mouse, the keys, typing to select and editing.
 #include "gui/support/gui_test_kit.h"
 
+#include "common/config-manager.h"
 #include "gui/theme-eval.h"
+#include "gui/widgets/groupedlist.h"
 #include "gui/widgets/list.h"
 #include "gui/widgets/scrollbar.h"
 
@@ -550,3 +552,40 @@ TEST(ListEditTest, ReturnEditsTheSelectedEntryInPlace) {
 }
 
 } // namespace
+
+// A row's '_' is drawn inside the row, with the font scaled to the theme's size and not, in the
+// plain list (the browser's, the load chooser's) and in the launcher's grouped one with its
+// header: "a_" and "a " differ by the '_' alone.
+TEST(ListDrawTest, AnUnderscoreShowsInARowAtEitherFontScale) {
+	struct Case {
+		const char *what;
+		bool scaling, grouped;
+		int16 height;
+	} cases[] = {
+	    {"scaled, plain", true, false, 480},    {"scaled, grouped", true, true, 480},
+	    {"unscaled, plain", false, false, 480}, {"unscaled, grouped", false, true, 480},
+	    {"small layout", true, false, 240},
+	};
+	for (const Case &c : cases) {
+		if (!c.scaling)
+			ConfMan.setBool("gui_disable_fixed_font_scaling", true, Common::ConfigManager::kTransientDomain);
+		{
+			TestSupport::GuiRig rig(640, c.height);
+			RecordingDialog d(0, 0, 400, 200);
+			d.open();
+			GUI::ListWidget *list =
+			    c.grouped ? new GUI::GroupedListWidget(&d, 10, 10, 300, 150, Common::U32String(), kTypedCmd)
+			              : new GUI::ListWidget(&d, 10, 10, 300, 150, Common::U32String(), kTypedCmd);
+			list->setNumberingMode(-1);
+			list->reflowLayout();
+			auto drawn = [&](const char *text) {
+				list->setList(strings({"x", text, "x"}));
+				rig.gui().redrawFull();
+				return overlayPixels(rig, Common::Rect(10, 10, 310, 160));
+			};
+			EXPECT_FALSE(drawn("a_") == drawn("a ")) << c.what;
+			d.close();
+		}
+		ConfMan.removeKey("gui_disable_fixed_font_scaling", Common::ConfigManager::kTransientDomain);
+	}
+}

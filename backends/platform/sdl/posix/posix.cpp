@@ -39,6 +39,16 @@ Common::String ownDataFolder() {
 #endif
 }
 
+// The data files the build makes (the default theme's zip): in the build tree for a program
+// run from there; an installed program has them in its share folder with the others.
+Common::String builtDataFolder() {
+#if defined(VANTREL_BUILD_TREE) && defined(VANTREL_BUILT_DATA_DIR)
+	if (Common::runsFromFolder(VANTREL_BUILD_TREE))
+		return VANTREL_BUILT_DATA_DIR;
+#endif
+	return Common::String();
+}
+
 } // End of anonymous namespace
 
 OSystem_POSIX::OSystem_POSIX() : _openerWaitMillis(2000) {}
@@ -211,8 +221,9 @@ void OSystem_POSIX::addSysArchivesToSearchSet(Common::SearchSet &s, int priority
 			s.addDirectory(dataNode.getPath().toString('/'), dataNode, priority, 4, false);
 	}
 	// The SDL rule adds the fixed share folder; this one is where this build's files are.
-	const Common::String own = ownDataFolder();
-	if (!own.empty() && own != "/usr/local/share/vantrel") {
+	for (const Common::String &own : {ownDataFolder(), builtDataFolder()}) {
+		if (own.empty() || own == "/usr/local/share/vantrel")
+			continue;
 		Common::FSNode ownNode{Common::Path::fromString(own)};
 		if (ownNode.exists() && ownNode.isDirectory())
 			s.addDirectory(own, ownNode, priority, 4, false);
