@@ -7,6 +7,8 @@ and are written before the charset's end, in the colour of its text.
 
     make_charsets.py [DESCRIPTION ...]     (default: the playable examples beside this script)
 
+A version-3 example (but the PC-Engine's, which shows no banners of the engine) also gets a
+charset 0, the one the engine draws its banners with, of the font's glyphs alone.
 v5_amiga.txt is written from v5_play.txt: run make_v5_amiga.py afterwards.
 """
 import os
@@ -16,7 +18,12 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXAMPLES = ["v3_play.txt", "v4_play.txt", "v5_play.txt", "v6_play.txt", "he60_play.txt", "he70_play.txt",
             "pce_play.txt"]
-FIRST, LAST = 33, 126
+FIRST, LAST = 32, 126
+# Version 3 draws the engine's banners (the pause text, the quit question) in charset 0.
+BANNER_CHARSET = ("\n# Charset 0: the engine's banners of version 3, the pause text and the quit question\n"
+                  "# (make_charsets.py).\n"
+                  "charset 0 room=1 bpp=1 height=8\n"
+                  "end\n")
 MARK = "  # The rest of the printable characters (make_charsets.py, from the X11 5x8 font)."
 
 
@@ -100,6 +107,9 @@ def main(args):
     for name in args or [os.path.join(HERE, e) for e in EXAMPLES]:
         with open(name) as f:
             text = f.read()
+        if re.search(r"^game .*\bversion=3\b", text, re.M) and "platform=pce" not in text and \
+                not re.search(r"^charset 0\b", text, re.M):
+            text += BANNER_CHARSET
         new = filled(text, font)
         if new != text:
             with open(name, "w") as f:
