@@ -17,7 +17,8 @@ const uint32 kPrevCmd = GUI::fourCC("PREV");
 const uint32 kCloseCmd = GUI::fourCC("clos");
 } // namespace
 
-QuarnMenuDialog::QuarnMenuDialog(QuarnEngine *vm) : MainMenuDialog(vm), _engineHelpDialog(new HelpDialog(vm->_game, quitKeys(*vm))) {
+QuarnMenuDialog::QuarnMenuDialog(QuarnEngine *vm)
+    : MainMenuDialog(vm), _engineHelpDialog(new HelpDialog(vm->_game, quitKeys(*vm))) {
 	_helpButton->setVisible(true);
 	_helpButton->setEnabled(true);
 }
@@ -35,14 +36,14 @@ void QuarnMenuDialog::handleCommand(GUI::CommandSender *sender, uint32 cmd, uint
 	if (cmd == kHelpCmd) {
 		_engineHelpDialog->setQuitKeys(quitKeys(*static_cast<QuarnEngine *>(_engine)));
 		_engineHelpDialog->runModal();
-	}
-	else
+	} else {
 		MainMenuDialog::handleCommand(sender, cmd, data);
+	}
 }
 
 HelpDialog::HelpDialog(const GameSettings &game, QuitKeys quit)
-    : QuarnDialog("QuarnHelp"), _game(game), _quit(quit), _page(1), _numPages(getNumHelpPages(game.id)), _numLines(kHelpLines),
-      _mostLines(0), _firstLine(0) {
+    : QuarnDialog("QuarnHelp"), _game(game), _quit(quit), _page(1), _numPages(getNumHelpPages(game.id)),
+      _numLines(kHelpLines), _mostLines(0), _firstLine(0) {
 	for (int page = 1; page <= _numPages; ++page) {
 		Common::U32String title, keys[kHelpLines], descriptions[kHelpLines];
 		getHelpPage(_game.id, _game.version, _game.platform, _quit, page, title, keys, descriptions);

@@ -45,10 +45,10 @@ protected:
 			return;
 		// v5_play with the writer's executable and font, as the examples' page has the user add
 		// them; "Pick up" starts the score.
-		const std::string description = editedDescription(
-		    exampleDescription("v5_play.txt"),
-		    {{"gid=11 version=5 platform=pc", "gid=11 version=5 platform=pc features=mac_executable "
-		                                      "macfont=mac_font.bdf"}});
+		const std::string description =
+		    editedDescription(exampleDescription("v5_play.txt"),
+		                      {{"gid=11 version=5 platform=pc", "gid=11 version=5 platform=pc features=mac_executable "
+		                                                        "macfont=mac_font.bdf"}});
 		ASSERT_FALSE(description.empty()) << "v5_play's game line has changed";
 		ASSERT_NO_FATAL_FAILURE(writeGame(description));
 		// The target as --add writes it for the copy with its Macintosh application.

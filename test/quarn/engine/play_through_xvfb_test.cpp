@@ -57,8 +57,8 @@ const PlayedFamily kFamilies[] = {
     {"v5_play.txt", "monkey", "v5_play", "monkey.s01"},
     {"v6_play.txt", "tentacle", "v6_play", "tentacle.s01"},
     {"he60_play.txt", "puttputt", "he60_play", "puttputt.s01"},
-    {"v4_play.txt", "monkey-ega", "v4_play", "monkey-ega.s01", "engineid=quarn\ngameid=monkey\nextra=EGA\nplatform=pc\n",
-     false, false, "pcspk"},
+    {"v4_play.txt", "monkey-ega", "v4_play", "monkey-ega.s01",
+     "engineid=quarn\ngameid=monkey\nextra=EGA\nplatform=pc\n", false, false, "pcspk"},
     {"he70_play.txt", "puttmoon", "he70_play", "puttmoon-puttmoon.sg1", nullptr, true},
     {"v3_play.txt", "indy3-vga", "v3_play", "indy3-vga.s01", nullptr, false, true, "pcspk"},
 };
@@ -156,36 +156,38 @@ TEST_P(PlayThroughOnX, WalksTalksTakesPlaysSavesAndLoads) {
 	std::vector<std::string> options;
 	if (f.musicDriver)
 		options.push_back("--music-driver=" + std::string(f.musicDriver));
-	StartupTest::ChildResult r = play([&](const std::string &out, pid_t pid) {
-		if (step == 0 && has(out, "Loading room 1")) {
-			++step;
-			if (!findWindow()) {
-				kill(pid, SIGTERM);
-				return;
-			}
-			booted = seen("boot", [&](const RGBPicture &p) { return shows(p, _boot, wholeRoom(_boot)); });
-			walked = seen(
-			    "walked", [&](const RGBPicture &p) { return shows(p, _room, kEgoAtBoot); },
-			    [&] { clickGame(kWalkTo.x, kWalkTo.y); });
-			lineShown = seen(
-			    "line-shown", [&](const RGBPicture &p) { return !shows(p, _room, kLineArea); },
-			    [&] { sentence(kLookAtVerb, kShell); });
-			lineGone = seen("line-gone", [&](const RGBPicture &p) { return shows(p, _room, kLineArea); });
-			beforeSong = audioBytes();
-			taken = seen(
-			    "taken", [&](const RGBPicture &p) { return shows(p, _noShell, kShellArea); },
-			    [&] { sentence(kPickUpVerb, kShell); });
-			shot(saved);
-			key(f.ownKeys ? "s" : "alt+1");
-		} else if (step == 1 && savedAs(out)) {
-			++step;
-			seen("saved", [&](const RGBPicture &p) { return showsSaved(p, saved); });
-			secondRoom = seen(
-			    "second-room", [&](const RGBPicture &p) { return shows(p, _second, kSecondRoomPart); },
-			    [&] { sentence(kWalkVerb, kPath); });
-			key("alt+x");
-		}
-	}, options);
+	StartupTest::ChildResult r = play(
+	    [&](const std::string &out, pid_t pid) {
+		    if (step == 0 && has(out, "Loading room 1")) {
+			    ++step;
+			    if (!findWindow()) {
+				    kill(pid, SIGTERM);
+				    return;
+			    }
+			    booted = seen("boot", [&](const RGBPicture &p) { return shows(p, _boot, wholeRoom(_boot)); });
+			    walked = seen(
+			        "walked", [&](const RGBPicture &p) { return shows(p, _room, kEgoAtBoot); },
+			        [&] { clickGame(kWalkTo.x, kWalkTo.y); });
+			    lineShown = seen(
+			        "line-shown", [&](const RGBPicture &p) { return !shows(p, _room, kLineArea); },
+			        [&] { sentence(kLookAtVerb, kShell); });
+			    lineGone = seen("line-gone", [&](const RGBPicture &p) { return shows(p, _room, kLineArea); });
+			    beforeSong = audioBytes();
+			    taken = seen(
+			        "taken", [&](const RGBPicture &p) { return shows(p, _noShell, kShellArea); },
+			        [&] { sentence(kPickUpVerb, kShell); });
+			    shot(saved);
+			    key(f.ownKeys ? "s" : "alt+1");
+		    } else if (step == 1 && savedAs(out)) {
+			    ++step;
+			    seen("saved", [&](const RGBPicture &p) { return showsSaved(p, saved); });
+			    secondRoom = seen(
+			        "second-room", [&](const RGBPicture &p) { return shows(p, _second, kSecondRoomPart); },
+			        [&] { sentence(kWalkVerb, kPath); });
+			    key("alt+x");
+		    }
+	    },
+	    options);
 	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
 	EXPECT_EQ(booted, "") << "the room and the ego as the boot puts them";
 	EXPECT_EQ(walked, "");
@@ -207,8 +209,7 @@ TEST_P(PlayThroughOnX, WalksTalksTakesPlaysSavesAndLoads) {
 		loadOptions.insert(loadOptions.end(), {"-x", "1"});
 	const std::string loadedFrom = "State loaded from '" + std::string(f.saveFile);
 	const std::string loaded = startedUntil(
-	    f.ownKeys ? "Loading room 1" : loadedFrom,
-	    loadOptions,
+	    f.ownKeys ? "Loading room 1" : loadedFrom, loadOptions,
 	    [&](pid_t) {
 		    const std::string back = seen(
 		        "loaded", [&](const RGBPicture &p) { return showsSaved(p, saved); },
