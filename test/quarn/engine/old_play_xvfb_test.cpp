@@ -1,10 +1,9 @@
 // The real program plays the written version-1 and version-2 games v1_play and v2_play under a
 // virtual X server, as a user does: `vantrel --path=FOLDER maniac` shows room 1 with the kid as the
 // reference renderer draws it; a click on the floor walks the kid there; "Read" and a click on the chest speak a line
-// above the room that goes again, and start the chest's sound (version 1's on the PC speaker, version 2's on the
-// default PCjr), which SDL's disk audio driver hears; "Pick up" and the chest take it out of the room; Alt+1 saves;
-// "Walk to" and the door walk the kid into the hut; Alt+X ends the program with 0. Started again with `-x 1`, the
-// program shows the saved room.
+// above the room that goes again, and start the chest's sound (on the default PCjr), which SDL's disk audio driver
+// hears; "Pick up" and the chest take it out of the room; Alt+1 saves; "Walk to" and the door walk the kid into the
+// hut; Alt+X ends the program with 0. Started again with `-x 1`, the program shows the saved room.
 #if defined(VANTREL_PROGRAM) && defined(HAVE_X11)
 
 #include "old_play_on_x.h"
@@ -86,7 +85,7 @@ TEST_P(QuarnOldPlayOnX, WalksReadsTakesSavesLeavesTheRoomAndLoads) {
 
 // Version 1's room area is 136 rows high (to row 151), version 2's 128 (to row 143).
 INSTANTIATE_TEST_SUITE_P(Versions, QuarnOldPlayOnX,
-                         testing::Values(OldPlayRow{"v1_play", 136, 163, "pcspk"},
+                         testing::Values(OldPlayRow{"v1_play", 136, 163, nullptr},
                                          OldPlayRow{"v2_play", 128, 155, nullptr}),
                          [](const testing::TestParamInfo<OldPlayRow> &info) { return std::string(info.param.game); });
 
