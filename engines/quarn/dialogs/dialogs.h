@@ -11,6 +11,7 @@
 #include "common/types.h"
 #include "common/ustr.h"
 #include "engines/quarn/detection/detection.h"
+#include "engines/quarn/input/quit_keys.h"
 #include "gui/debugger.h"
 #include "gui/dialog.h"
 #include "gui/main-menu.h"
@@ -185,7 +186,9 @@ class HelpDialog : public QuarnDialog {
 public:
 	enum { kHelpLines = 15 };
 
-	explicit HelpDialog(const GameSettings &game);
+	HelpDialog(const GameSettings &game, QuitKeys quit);
+	// The quit keys can change with the interface setting while the menu lives.
+	void setQuitKeys(QuitKeys quit) { _quit = quit; }
 	void handleCommand(GUI::CommandSender *sender, uint32 cmd, uint32 data) override;
 	void reflowLayout() override;
 	void handleMouseWheel(int x, int y, int direction) override;
@@ -208,6 +211,7 @@ private:
 	void displayKeyBindings();
 
 	GameSettings _game;
+	QuitKeys _quit;
 	int _page;
 	int _numPages;
 	int _numLines;
@@ -227,10 +231,10 @@ private:
 };
 
 // The key help texts: a game's page count and one page's title and 15 lines (empty past the
-// page's own).
+// page's own); the quit line names the keys that quit it.
 int getNumHelpPages(byte gameId);
-void getHelpPage(byte gameId, byte version, Common::Platform platform, int page, Common::U32String &title,
-                 Common::U32String *keys, Common::U32String *descriptions);
+void getHelpPage(byte gameId, byte version, Common::Platform platform, QuitKeys quit, int page,
+                 Common::U32String &title, Common::U32String *keys, Common::U32String *descriptions);
 
 } // namespace Quarn
 

@@ -213,7 +213,11 @@ Common::KeyState QuarnEngine::drawOldStyleBanner(const char *msg, int color, int
 		}
 		strip.setDirtyRange(0, strip.h);
 	}
+	// No row finds the strip: its text reaches it only while it is forced, else the text went to
+	// the room under the strip and the banner showed empty.
+	_forceBannerScreen = true;
 	drawGuiText(message.c_str(), nullptr, textX, textY - _viewTop, color, center);
+	_forceBannerScreen = false;
 	if (towns) {
 		towns_swapVirtScreenArea(&strip);
 	} else {

@@ -17,7 +17,8 @@ const uint32 kPrevCmd = GUI::fourCC("PREV");
 const uint32 kCloseCmd = GUI::fourCC("clos");
 } // namespace
 
-QuarnMenuDialog::QuarnMenuDialog(QuarnEngine *vm) : MainMenuDialog(vm), _engineHelpDialog(new HelpDialog(vm->_game)) {
+QuarnMenuDialog::QuarnMenuDialog(QuarnEngine *vm)
+    : MainMenuDialog(vm), _engineHelpDialog(new HelpDialog(vm->_game, quitKeys(*vm))) {
 	_helpButton->setVisible(true);
 	_helpButton->setEnabled(true);
 }
@@ -32,18 +33,20 @@ void QuarnMenuDialog::handleKeyDown(Common::KeyState state) {
 }
 
 void QuarnMenuDialog::handleCommand(GUI::CommandSender *sender, uint32 cmd, uint32 data) {
-	if (cmd == kHelpCmd)
+	if (cmd == kHelpCmd) {
+		_engineHelpDialog->setQuitKeys(quitKeys(*static_cast<QuarnEngine *>(_engine)));
 		_engineHelpDialog->runModal();
-	else
+	} else {
 		MainMenuDialog::handleCommand(sender, cmd, data);
+	}
 }
 
-HelpDialog::HelpDialog(const GameSettings &game)
-    : QuarnDialog("QuarnHelp"), _game(game), _page(1), _numPages(getNumHelpPages(game.id)), _numLines(kHelpLines),
-      _mostLines(0), _firstLine(0) {
+HelpDialog::HelpDialog(const GameSettings &game, QuitKeys quit)
+    : QuarnDialog("QuarnHelp"), _game(game), _quit(quit), _page(1), _numPages(getNumHelpPages(game.id)),
+      _numLines(kHelpLines), _mostLines(0), _firstLine(0) {
 	for (int page = 1; page <= _numPages; ++page) {
 		Common::U32String title, keys[kHelpLines], descriptions[kHelpLines];
-		getHelpPage(_game.id, _game.version, _game.platform, page, title, keys, descriptions);
+		getHelpPage(_game.id, _game.version, _game.platform, _quit, page, title, keys, descriptions);
 		for (int i = _mostLines; i < kHelpLines; ++i)
 			if (!keys[i].empty() || !descriptions[i].empty())
 				_mostLines = i + 1;
@@ -87,7 +90,7 @@ void HelpDialog::reflowLayout() {
 	int widestKey = 0, widestDsc = 0;
 	for (int page = 1; page <= _numPages; ++page) {
 		Common::U32String title, keys[kHelpLines], descriptions[kHelpLines];
-		getHelpPage(_game.id, _game.version, _game.platform, page, title, keys, descriptions);
+		getHelpPage(_game.id, _game.version, _game.platform, _quit, page, title, keys, descriptions);
 		for (int i = 0; i < kHelpLines; ++i) {
 			widestKey = MAX(widestKey, g_gui.getStringWidth(keys[i]));
 			widestDsc = MAX(widestDsc, g_gui.getStringWidth(descriptions[i]));
@@ -119,7 +122,7 @@ void HelpDialog::reflowLayout() {
 void HelpDialog::displayKeyBindings() {
 	Common::U32String title;
 	Common::U32String keys[kHelpLines], descriptions[kHelpLines];
-	getHelpPage(_game.id, _game.version, _game.platform, _page, title, keys, descriptions);
+	getHelpPage(_game.id, _game.version, _game.platform, _quit, _page, title, keys, descriptions);
 	_title->setLabel(title);
 	int pageLines = 0;
 	for (int i = 0; i < kHelpLines; ++i)

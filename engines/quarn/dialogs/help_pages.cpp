@@ -45,7 +45,17 @@ Common::U32String plain(const char *text) {
 	return Common::U32String(text);
 }
 
-void commonPage(PageWriter &w, byte gameId, Common::Platform platform) {
+// The quit line names the keys that quit the game as it runs, Ctrl+Q the program's own.
+Common::U32String quitLine(QuitKeys quit) {
+	Common::U32String line;
+	if (quit.altX)
+		line = composed({_("Alt"), plain(" x, ")});
+	if (quit.altQ)
+		line += composed({_("Alt"), plain(" q, ")});
+	return line + composed({_("Ctrl"), plain(" q")});
+}
+
+void commonPage(PageWriter &w, byte gameId, Common::Platform platform, QuitKeys quit) {
 	w.line("F5", "Save / Load dialog");
 	if (gameId == GID_LOOM && platform == Common::kPlatformPCEngine)
 		w.line("F6", "Selection screen");
@@ -54,7 +64,7 @@ void commonPage(PageWriter &w, byte gameId, Common::Platform platform) {
 	w.line(_("Space"), "Pause game");
 	w.line(composed({_("Ctrl"), plain(" 0-9")}), "Load saved game 1-10");
 	w.line(composed({_("Alt"), plain(" 0-9")}), "Save game 1-10");
-	w.line(composed({_("Alt"), plain(" x, "), _("Ctrl"), plain(" z")}), "Quit");
+	w.line(quitLine(quit), "Quit");
 	w.line(composed({_("Alt"), plain(" "), _("Enter")}), "Toggle fullscreen");
 	w.line("[, ]", "Music volume up / down");
 	w.line("-, +", "Text speed slower / faster");
@@ -234,8 +244,8 @@ int getNumHelpPages(byte gameId) {
 	return gameId < ARRAYSIZE(kPages) ? kPages[gameId] : 2;
 }
 
-void getHelpPage(byte gameId, byte version, Common::Platform platform, int page, Common::U32String &title,
-                 Common::U32String *keys, Common::U32String *descriptions) {
+void getHelpPage(byte gameId, byte version, Common::Platform platform, QuitKeys quit, int page,
+                 Common::U32String &title, Common::U32String *keys, Common::U32String *descriptions) {
 	for (int i = 0; i < HelpDialog::kHelpLines; ++i) {
 		keys[i].clear();
 		descriptions[i].clear();
@@ -244,7 +254,7 @@ void getHelpPage(byte gameId, byte version, Common::Platform platform, int page,
 	switch (page) {
 		case 1:
 			title = _("Common keyboard commands:");
-			commonPage(w, gameId, platform);
+			commonPage(w, gameId, platform, quit);
 			break;
 		case 2:
 			title = _("Special keyboard commands:");

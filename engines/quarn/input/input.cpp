@@ -63,6 +63,16 @@ bool isQuitKey(const QuarnEngine &vm, const Common::KeyState &key) {
 	return key.keycode == Common::KEYCODE_q && !vm._game.heversion && (vm._game.version == 5 || vm._game.version == 6);
 }
 
+QuitKeys quitKeys(const QuarnEngine &vm) {
+	const auto alt = [&vm](Common::KeyCode code) {
+		return isQuitKey(vm, Common::KeyState(code, (uint16)code, Common::KBD_ALT));
+	};
+	QuitKeys keys;
+	keys.altX = alt(Common::KEYCODE_x) || vm._game.version <= 4;
+	keys.altQ = alt(Common::KEYCODE_q);
+	return keys;
+}
+
 void QuarnEngine::parseEvent(const Common::Event &event) {
 	if (_macGui && _macGui->handleEvent(event))
 		return;

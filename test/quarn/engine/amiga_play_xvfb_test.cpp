@@ -10,7 +10,6 @@
 
 #include "game_on_x.h"
 #include "ppm.h"
-#include "song_part_set_up.h"
 
 #include <gtest/gtest.h>
 
@@ -33,15 +32,8 @@ protected:
 		GameOnX::SetUp();
 		if (IsSkipped() || HasFatalFailure())
 			return;
-		// The boot script starts the song before it sets the room up.
-		const std::string smf = songWithPartSetUp();
-		ASSERT_FALSE(smf.empty()) << "the song fixture has changed";
-		const uint32_t size = (uint32_t)smf.size();
-		const std::string be32 = {(char)(size >> 24), (char)(size >> 16), (char)(size >> 8), (char)size};
-		const std::string description = editedDescription(
-		    exampleDescription("v5_amiga.txt"), {{"    move V101, 20\n", "    startSound 9\n    move V101, 20\n"}});
-		ASSERT_FALSE(description.empty()) << "v5_amiga's boot script has changed";
-		writeGame(description + "sound 9 room=1 hex{" + hexPayload("MIDI" + be32 + smf) + " }\n");
+		// As written: its boot script starts the song before it sets the room up.
+		ASSERT_NO_FATAL_FAILURE(writeGame(exampleDescription("v5_amiga.txt")));
 		_target = "monkey2";
 		// The program's own save message and quit key.
 		std::ofstream(_root + "/vantrel.ini") << "[vantrel]\noriginal_gui=false\n";

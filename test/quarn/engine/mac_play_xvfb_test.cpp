@@ -10,7 +10,6 @@
 #if defined(VANTREL_PROGRAM) && defined(HAVE_X11)
 
 #include "game_on_x.h"
-#include "mac_monkey_score.h"
 #include "ppm.h"
 
 #include <gtest/gtest.h>
@@ -44,14 +43,14 @@ protected:
 		GameOnX::SetUp();
 		if (IsSkipped() || HasFatalFailure())
 			return;
-		// v5_play with the writer's executable and font; Pick up starts the score.
-		const std::string description = editedDescription(
-		    exampleDescription("v5_play.txt"),
-		    {{"gid=11 version=5 platform=pc", "gid=11 version=5 platform=pc features=mac_executable "
-		                                      "macfont=mac_font.bdf"},
-		     {"        pickupObject 100, 1\n", "        startSound 9\n        pickupObject 100, 1\n"}});
-		ASSERT_FALSE(description.empty()) << "v5_play's lines have changed";
-		ASSERT_NO_FATAL_FAILURE(writeGame(description + "sound 9 room=1 hex{" + hexPayload(macMonkeyScore()) + " }\n"));
+		// v5_play with the writer's executable and font, as the examples' page has the user add
+		// them; "Pick up" starts the score.
+		const std::string description =
+		    editedDescription(exampleDescription("v5_play.txt"),
+		                      {{"gid=11 version=5 platform=pc", "gid=11 version=5 platform=pc features=mac_executable "
+		                                                        "macfont=mac_font.bdf"}});
+		ASSERT_FALSE(description.empty()) << "v5_play's game line has changed";
+		ASSERT_NO_FATAL_FAILURE(writeGame(description));
 		// The target as --add writes it for the copy with its Macintosh application.
 		_target = "monkey-mac";
 		std::ofstream(_root + "/vantrel.ini")

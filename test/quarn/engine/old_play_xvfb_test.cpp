@@ -1,9 +1,9 @@
 // The real program plays the written version-1 and version-2 games v1_play and v2_play under a
 // virtual X server, as a user does: `vantrel --path=FOLDER maniac` shows room 1 with the kid as the
 // reference renderer draws it; a click on the floor walks the kid there; "Read" and a click on the chest speak a line
-// above the room that goes again, and start the chest's sound on the PC speaker, which SDL's disk audio driver hears;
-// "Pick up" and the chest take it out of the room; Alt+1 saves; "Walk to" and the door walk the kid into the hut; Alt+X
-// ends the program with 0. Started again with `-x 1`, the program shows the saved room.
+// above the room that goes again, and start the chest's sound (on the default PCjr), which SDL's disk audio driver
+// hears; "Pick up" and the chest take it out of the room; Alt+1 saves; "Walk to" and the door walk the kid into the
+// hut; Alt+X ends the program with 0. Started again with `-x 1`, the program shows the saved room.
 #if defined(VANTREL_PROGRAM) && defined(HAVE_X11)
 
 #include "old_play_on_x.h"
@@ -24,6 +24,8 @@ struct OldPlayRow {
 	const char *game; // the description's and the goldens' folder's name
 	int roomHeight;   // the room area's rows
 	int verbRow;      // a screen row through the verbs' names
+	// The sound's device as its page starts the game: none for the default (the PCjr).
+	const char *musicDriver;
 };
 
 void PrintTo(const OldPlayRow &row, std::ostream *os) {
@@ -54,8 +56,11 @@ TEST_P(QuarnOldPlayOnX, WalksReadsTakesSavesLeavesTheRoomAndLoads) {
 	// The slowest text keeps the chest's line up for 5 s, long enough for a picture of it on a
 	// loaded machine.
 	std::string failure;
+	std::vector<std::string> options = {"--output-rate=44100", "--talkspeed=255"};
+	if (GetParam().musicDriver)
+		options.push_back("--music-driver=" + std::string(GetParam().musicDriver));
 	const StartupTest::ChildResult r = playSavingBetween(
-	    {"--music-driver=pcspk", "--output-rate=44100", "--talkspeed=255"},
+	    options,
 	    [&]() -> std::string {
 		    // The floor at (200, 110): the kid walks there and stands facing right.
 		    std::string last = bootsAndWalksTo(200, 110);
@@ -80,7 +85,8 @@ TEST_P(QuarnOldPlayOnX, WalksReadsTakesSavesLeavesTheRoomAndLoads) {
 
 // Version 1's room area is 136 rows high (to row 151), version 2's 128 (to row 143).
 INSTANTIATE_TEST_SUITE_P(Versions, QuarnOldPlayOnX,
-                         testing::Values(OldPlayRow{"v1_play", 136, 163}, OldPlayRow{"v2_play", 128, 155}),
+                         testing::Values(OldPlayRow{"v1_play", 136, 163, nullptr},
+                                         OldPlayRow{"v2_play", 128, 155, nullptr}),
                          [](const testing::TestParamInfo<OldPlayRow> &info) { return std::string(info.param.game); });
 
 } // namespace

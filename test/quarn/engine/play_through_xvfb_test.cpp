@@ -44,7 +44,9 @@ struct PlayedFamily {
 	// The target --add makes (its files alone name no single variant); none: the program finds
 	// the target's game in the folder itself.
 	bool added = false;
-	const char *musicDriver = nullptr; // the family's own sound device, when not the default
+	// The family's own sound device, when not the default: given on the command line, as the
+	// examples' page starts it.
+	const char *musicDriver = nullptr;
 };
 
 void PrintTo(const PlayedFamily &family, std::ostream *os) {
@@ -52,10 +54,11 @@ void PrintTo(const PlayedFamily &family, std::ostream *os) {
 }
 
 const PlayedFamily kFamilies[] = {
+    {"v5_play.txt", "monkey", "v5_play", "monkey.s01"},
     {"v6_play.txt", "tentacle", "v6_play", "tentacle.s01"},
     {"he60_play.txt", "puttputt", "he60_play", "puttputt.s01"},
     {"v4_play.txt", "monkey-ega", "v4_play", "monkey-ega.s01",
-     "engineid=quarn\ngameid=monkey\nextra=EGA\nplatform=pc\nmusic_driver=pcspk\n"},
+     "engineid=quarn\ngameid=monkey\nextra=EGA\nplatform=pc\n", false, false, "pcspk"},
     {"he70_play.txt", "puttmoon", "he70_play", "puttmoon+puttmoon.sg1", nullptr, true},
     {"v3_play.txt", "indy3-vga", "v3_play", "indy3-vga.s01", nullptr, false, true, "pcspk"},
 };
@@ -86,8 +89,6 @@ protected:
 		// The program's own save message and quit key, not the game's menus.
 		std::ofstream ini(_root + "/vantrel.ini");
 		ini << "[vantrel]\noriginal_gui=false\n";
-		if (f.musicDriver)
-			ini << "music_driver=" << f.musicDriver << "\n";
 		if (f.section)
 			ini << "\n[" << f.target << "]\n" << f.section;
 		ini.close();
@@ -152,36 +153,41 @@ TEST_P(PlayThroughOnX, WalksTalksTakesPlaysSavesAndLoads) {
 	off_t beforeSong = 0;
 	RGBPicture saved;
 	int step = 0;
-	StartupTest::ChildResult r = play([&](const std::string &out, pid_t pid) {
-		if (step == 0 && has(out, "Loading room 1")) {
-			++step;
-			if (!findWindow()) {
-				kill(pid, SIGTERM);
-				return;
-			}
-			booted = seen("boot", [&](const RGBPicture &p) { return shows(p, _boot, wholeRoom(_boot)); });
-			walked = seen(
-			    "walked", [&](const RGBPicture &p) { return shows(p, _room, kEgoAtBoot); },
-			    [&] { clickGame(kWalkTo.x, kWalkTo.y); });
-			lineShown = seen(
-			    "line-shown", [&](const RGBPicture &p) { return !shows(p, _room, kLineArea); },
-			    [&] { sentence(kLookAtVerb, kShell); });
-			lineGone = seen("line-gone", [&](const RGBPicture &p) { return shows(p, _room, kLineArea); });
-			beforeSong = audioBytes();
-			taken = seen(
-			    "taken", [&](const RGBPicture &p) { return shows(p, _noShell, kShellArea); },
-			    [&] { sentence(kPickUpVerb, kShell); });
-			shot(saved);
-			key(f.ownKeys ? "s" : "alt+1");
-		} else if (step == 1 && savedAs(out)) {
-			++step;
-			seen("saved", [&](const RGBPicture &p) { return showsSaved(p, saved); });
-			secondRoom = seen(
-			    "second-room", [&](const RGBPicture &p) { return shows(p, _second, kSecondRoomPart); },
-			    [&] { sentence(kWalkVerb, kPath); });
-			key("alt+x");
-		}
-	});
+	std::vector<std::string> options;
+	if (f.musicDriver)
+		options.push_back("--music-driver=" + std::string(f.musicDriver));
+	StartupTest::ChildResult r = play(
+	    [&](const std::string &out, pid_t pid) {
+		    if (step == 0 && has(out, "Loading room 1")) {
+			    ++step;
+			    if (!findWindow()) {
+				    kill(pid, SIGTERM);
+				    return;
+			    }
+			    booted = seen("boot", [&](const RGBPicture &p) { return shows(p, _boot, wholeRoom(_boot)); });
+			    walked = seen(
+			        "walked", [&](const RGBPicture &p) { return shows(p, _room, kEgoAtBoot); },
+			        [&] { clickGame(kWalkTo.x, kWalkTo.y); });
+			    lineShown = seen(
+			        "line-shown", [&](const RGBPicture &p) { return !shows(p, _room, kLineArea); },
+			        [&] { sentence(kLookAtVerb, kShell); });
+			    lineGone = seen("line-gone", [&](const RGBPicture &p) { return shows(p, _room, kLineArea); });
+			    beforeSong = audioBytes();
+			    taken = seen(
+			        "taken", [&](const RGBPicture &p) { return shows(p, _noShell, kShellArea); },
+			        [&] { sentence(kPickUpVerb, kShell); });
+			    shot(saved);
+			    key(f.ownKeys ? "s" : "alt+1");
+		    } else if (step == 1 && savedAs(out)) {
+			    ++step;
+			    seen("saved", [&](const RGBPicture &p) { return showsSaved(p, saved); });
+			    secondRoom = seen(
+			        "second-room", [&](const RGBPicture &p) { return shows(p, _second, kSecondRoomPart); },
+			        [&] { sentence(kWalkVerb, kPath); });
+			    key("alt+x");
+		    }
+	    },
+	    options);
 	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
 	EXPECT_EQ(booted, "") << "the room and the ego as the boot puts them";
 	EXPECT_EQ(walked, "");
@@ -197,10 +203,13 @@ TEST_P(PlayThroughOnX, WalksTalksTakesPlaysSavesAndLoads) {
 	// The second run loads slot 1 as it starts, or the game loads its file on its key.
 	// A game loading on its key is pressed again until the picture comes back: a key the game
 	// was not ready for is lost.
+	// Started with the device it saved with: a save of another sound card asks about it first.
+	std::vector<std::string> loadOptions = options;
+	if (!f.ownKeys)
+		loadOptions.insert(loadOptions.end(), {"-x", "1"});
 	const std::string loadedFrom = "State loaded from '" + std::string(f.saveFile);
 	const std::string loaded = startedUntil(
-	    f.ownKeys ? "Loading room 1" : loadedFrom,
-	    f.ownKeys ? std::vector<std::string>{} : std::vector<std::string>{"-x", "1"},
+	    f.ownKeys ? "Loading room 1" : loadedFrom, loadOptions,
 	    [&](pid_t) {
 		    const std::string back = seen(
 		        "loaded", [&](const RGBPicture &p) { return showsSaved(p, saved); },

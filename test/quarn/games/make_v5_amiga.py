@@ -56,6 +56,8 @@ def description(text):
         ("codecs=1,2,3,4,7,9,10,14,24,64,104,134", "codecs=10"),
         ("codecs=16,26,66,106,136,18,28,68,108,138", "codecs=10"),
         ("picture=shell codecs=125", "picture=shell codecs=128"),
+        # The song plays from the start, on the instrument bank below.
+        ("    move V101, 20\n", "    startSound 9                  # the song\n    move V101, 20\n"),
     ]
     for old, new in edits:
         if old not in text:
@@ -82,7 +84,8 @@ def description(text):
             "# Amiga, its rooms' strips all codec 10, whose colour n the Amiga shows as entry n + 16; the\n"
             "# palette's halves 0-15 and 16-31 and every entry named below are swapped from v5_play's, but\n"
             "# the room's transparent colour, which is the colour the strips hold (entry 30 less 16). The\n"
-            "# shell's strips (codec 128) hold its entries less 16 on 8 bits.\n")
+            "# shell's strips (codec 128) hold its entries less 16 on 8 bits. The boot script starts the\n"
+            "# song, sound 9, on the Amiga's sound chip.\n")
     return head + text
 
 

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes v5_banner.txt: the v5_play game without its sea's colour cycle, with Space as its pause key, F8 as its restart key, v5_play's banner and menu
+"""Writes v5_banner.txt: the v5_play game without its sea's colour cycle, with F8 as its restart key, v5_play's banner and menu
 colours in string 21 and a charset 1 of the printable ASCII glyphs of the X11 5x8 font (public domain), read
 from the BDF the font tests keep.
 
@@ -20,7 +20,8 @@ BANNER_COLOURS = [15, 18, 25, 17, 30, 31]
 MENU_COLOURS = {2: 15, 4: 18, 5: 15, 6: 31, 7: 25, 9: 17, 10: 15, 11: 31, 12: 25,
                 13: 30, 14: 17, 15: 30, 16: 17, 17: 25, 18: 17, 19: 30, 20: 31}
 
-BOOT_AFTER = "    move V50, 319                 # VAR_MAINMENU_KEY, F5: the engine offers saving and loading only then\n"
+BOOT_AFTER = ("    move V50, 319                 # VAR_MAINMENU_KEY, F5: the engine offers saving and loading only then\n"
+              "    move V43, 32                  # VAR_PAUSE_KEY, Space\n")
 
 
 def glyphs(path):
@@ -71,9 +72,13 @@ def main():
     if cycle not in head:
         raise SystemExit("make_v5_banner.py: v5_play.txt has changed its colour cycle")
     head = head.replace(cycle, "", 1)
+    charset = ("#   charset 1       2 bits a pixel, 8 rows; every printable ASCII character, for the lines, the\n"
+               "#                   verbs and the game's own menus (make_charsets.py)\n")
+    if charset not in head:
+        raise SystemExit("make_v5_banner.py: v5_play.txt has changed its charset's line")
+    head = head.replace(charset, "#   charset 1       1 bit a pixel, 8 rows: the printable ASCII glyphs of the X11 5x8 font\n", 1)
     head = head.replace("# v5_play: a small playable", "# v5_banner (written by make_v5_banner.py from v5_play.txt): a small playable", 1)
-    boot = ["    move V43, 32                  # VAR_PAUSE_KEY: Space",
-            "    move V42, 322                 # VAR_RESTART_KEY: F8",
+    boot = ["    move V42, 322                 # VAR_RESTART_KEY: F8",
             "    move V37, 200                 # VAR_CHARINC: a description stays up for half a minute"]
     colours = ["    stringOps sub:5, B:21, B:31   # string 21, 31 bytes: the banners' colours"]
     for slot, colour in list(MENU_COLOURS.items()) + list(enumerate(BANNER_COLOURS, 25)):

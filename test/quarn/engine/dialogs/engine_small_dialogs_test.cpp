@@ -325,7 +325,7 @@ TEST(QuarnHelpPages, PageCountsAndLines) {
 		SCOPED_TRACE(std::to_string(c.id) + " page " + std::to_string(c.page));
 		Common::U32String title, keys[15], descriptions[15];
 		keys[14] = Common::U32String("stale");
-		Quarn::getHelpPage(c.id, c.version, c.platform, c.page, title, keys, descriptions);
+		Quarn::getHelpPage(c.id, c.version, c.platform, {}, c.page, title, keys, descriptions);
 		EXPECT_EQ(text(title), c.title);
 		int lines = 0; // up to the last line with a text
 		for (int i = 0; i < 15; ++i)
@@ -337,21 +337,59 @@ TEST(QuarnHelpPages, PageCountsAndLines) {
 	}
 
 	Common::U32String title, keys[15], descriptions[15];
-	Quarn::getHelpPage(Quarn::GID_LOOM, 3, Common::kPlatformPCEngine, 1, title, keys, descriptions);
+	Quarn::getHelpPage(Quarn::GID_LOOM, 3, Common::kPlatformPCEngine, {}, 1, title, keys, descriptions);
 	EXPECT_EQ(text(keys[1]), "F6");
-	Quarn::getHelpPage(Quarn::GID_MANIAC, 1, Common::kPlatformNES, 3, title, keys, descriptions);
+	Quarn::getHelpPage(Quarn::GID_MANIAC, 1, Common::kPlatformNES, {}, 3, title, keys, descriptions);
 	EXPECT_EQ(text(keys[5]) + ":" + text(descriptions[5]), "x:Go to");
-	Quarn::getHelpPage(Quarn::GID_MANIAC, 2, Common::kPlatformDOS, 3, title, keys, descriptions);
+	Quarn::getHelpPage(Quarn::GID_MANIAC, 2, Common::kPlatformDOS, {}, 3, title, keys, descriptions);
 	EXPECT_EQ(text(descriptions[5]), "Read");
-	Quarn::getHelpPage(Quarn::GID_LOOM, 3, Common::kPlatformDOS, 2, title, keys, descriptions);
+	Quarn::getHelpPage(Quarn::GID_LOOM, 3, Common::kPlatformDOS, {}, 2, title, keys, descriptions);
 	EXPECT_EQ(text(keys[1]), "CtrlAlt d");
 	EXPECT_EQ(text(keys[5]), "Ctrl Alt 9, 0");
+}
+
+// The help's quit line names the keys that end the game as it runs: Alt+X where the program
+// takes it (without the game's own interface, which HE 70 and the PC-Engine never use) or the game
+// asks its quit question on it (up to version 4), Alt+Q in versions 5 and 6 but HE, Ctrl+Q always.
+TEST_F(QuarnSmallDialogs, TheKeyHelpNamesTheKeysThatQuit) {
+	TestSupport::ScopedFsSystem system(new POSIXFilesystemFactory());
+	const struct {
+		int version, he;
+		Common::Platform platform;
+		bool ownInterface;
+		const char *keys;
+	} rows[] = {
+	    {2, 0, Common::kPlatformDOS, true, "Alt x, Ctrl q"},         // the game asks, as Alt+X tells it
+	    {4, 0, Common::kPlatformDOS, true, "Alt x, Ctrl q"},         //
+	    {3, 0, Common::kPlatformPCEngine, true, "Alt x, Ctrl q"},    // never the game's own interface
+	    {5, 0, Common::kPlatformDOS, true, "Alt q, Ctrl q"},         // Alt+X reaches the game
+	    {5, 0, Common::kPlatformDOS, false, "Alt x, Alt q, Ctrl q"}, //
+	    {6, 0, Common::kPlatformDOS, true, "Alt q, Ctrl q"},         //
+	    {6, 60, Common::kPlatformDOS, true, "Ctrl q"},               // HE: no Alt+Q
+	    {6, 60, Common::kPlatformDOS, false, "Alt x, Ctrl q"},       //
+	    {6, 70, Common::kPlatformWindows, true, "Alt x, Ctrl q"},    // never the game's own interface
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(std::to_string(row.version) + " HE " + std::to_string(row.he) + (row.ownInterface ? " own" : ""));
+		QuarnEngine &vm = engine(row.version);
+		vm._game.heversion = (byte)row.he;
+		vm._game.platform = row.platform;
+		vm._useOriginalGUI = row.ownInterface;
+		Common::U32String title, keys[15], descriptions[15];
+		Quarn::getHelpPage(vm._game.id, vm._game.version, vm._game.platform, Quarn::quitKeys(vm), 1, title, keys,
+		                   descriptions);
+		std::string quit = "no line";
+		for (int i = 0; i < 15; ++i)
+			if (text(descriptions[i]) == "Quit")
+				quit = text(keys[i]);
+		EXPECT_EQ(quit, row.keys);
+	}
 }
 
 TEST_F(QuarnSmallDialogs, HelpPagingAndLines) {
 	QuarnEngine &vm = engine(3);
 	vm._game.id = Quarn::GID_INDY3;
-	Quarn::HelpDialog help(vm._game);
+	Quarn::HelpDialog help(vm._game, {});
 	help.reflowLayout();
 	int16 x, y, w, h;
 	ASSERT_TRUE(_rig.gui().xmlEval()->getWidgetData("QuarnHelp.HelpText", x, y, w, h));
@@ -399,7 +437,7 @@ TEST_F(QuarnSmallDialogs, EveryLineOfEveryHelpPageIsShownInBothLayouts) {
 			vm._game.id = g.id;
 			vm._game.version = g.version;
 			vm._game.platform = g.platform;
-			Quarn::HelpDialog help(vm._game);
+			Quarn::HelpDialog help(vm._game, {});
 			help.reflowLayout();
 			const Common::Rect dialog(help._x, help._y, help._x + help._w, help._y + help._h);
 			ASSERT_TRUE(Common::Rect(g_system->getOverlayWidth(), g_system->getOverlayHeight()).contains(dialog));
@@ -407,7 +445,7 @@ TEST_F(QuarnSmallDialogs, EveryLineOfEveryHelpPageIsShownInBothLayouts) {
 				if (page > 1)
 					help.handleCommand(nullptr, GUI::fourCC("NEXT"), 0);
 				Common::U32String title, keys[15], descriptions[15];
-				Quarn::getHelpPage(g.id, g.version, g.platform, page, title, keys, descriptions);
+				Quarn::getHelpPage(g.id, g.version, g.platform, {}, page, title, keys, descriptions);
 				int lines = 0;
 				for (int i = 0; i < 15; ++i)
 					if (!keys[i].empty() || !descriptions[i].empty())

@@ -11,12 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -95,6 +98,25 @@ protected:
 	std::string slotPageShown(int buttonY) {
 		RGBPicture got;
 		return waitForColour(150, kCentre - 40, 17, got, [=] { clickGame(267, buttonY); });
+	}
+
+	// The pixels of a word in v5_play's charset 1 that the reference renderer draws in the text
+	// colour; -1 when it draws nothing.
+	int inkOf(const char *word) {
+		const std::string out = _root + "/word.ppm";
+		if (TestSupport::runTool("python3 " VANTREL_SOURCE_DIR "/devtools/quarn-testgame/render.py text " +
+		                         TestSupport::shellQuote(QUARN_TESTGAME_GAMES_DIR "/v5_play.txt") +
+		                         " --room 1 --charset 1 --color 15 --background 18 --text " +
+		                         TestSupport::shellQuote(word) + " " + TestSupport::shellQuote(out)) != 0)
+			return -1;
+		RGBPicture p;
+		std::string error;
+		if (!readPPM(out, p, &error))
+			return -1;
+		int ink = 0;
+		for (size_t i = 0; i + 2 < p.rgb.size(); i += 3)
+			ink += std::equal(p.rgb.begin() + i, p.rgb.begin() + i + 3, _palette.rgb.begin() + 15 * 3) ? 1 : 0;
+		return ink;
 	}
 
 	RGBPicture _room, _palette;
@@ -176,13 +198,19 @@ TEST_F(QuarnGameMenuOnX, F5SavesThroughTheMenuAndLoadBringsTheShellBack) {
 }
 
 // The README's example as a user gets it, no "original_gui" set: F5 opens the game's own menu,
-// drawn in the colours its boot script puts in string 21, so the Save button's word stands out
-// from the button's fill.
-TEST_F(QuarnGameMenuOnX, TheExampleGamesOwnMenuShowsItsTextByDefault) {
+// drawn in the colours its boot script puts in string 21, each button's word whole in its text
+// colour on the button's fill: as many pixels of it as the reference renderer draws of the word
+// in the game's charset, which has a glyph for each of its characters.
+TEST_F(QuarnGameMenuOnX, TheExampleGamesOwnMenuShowsItsWordsWholeByDefault) {
 	writeGame(exampleDescription("v5_play.txt"));
 	std::ofstream(_root + "/vantrel.ini") << "[vantrel]\n";
+	// The buttons from the top, each 15 rows below the last: a word and its first row inside.
+	const struct {
+		const char *word;
+		int top;
+	} buttons[] = {{"Save", kCentre - 21}, {"Load", kCentre - 6}, {"Play", kCentre + 9}, {"Quit", kCentre + 24}};
 	std::string menu = "not reached";
-	int text = 0, fill = 0;
+	std::vector<int> text, fill;
 	bool started = false;
 	StartupTest::ChildResult r = play([&](const std::string &out, pid_t pid) {
 		if (started || !has(out, "Loading room 1"))
@@ -191,19 +219,57 @@ TEST_F(QuarnGameMenuOnX, TheExampleGamesOwnMenuShowsItsTextByDefault) {
 		RGBPicture shown;
 		xdo("mousemove 1279 1023");
 		if (findWindow() && (menu = mainPageShown(shown)).empty()) {
-			// Inside the Save button's frame: its fill (slot 4) and its word (slot 5).
-			for (int y = kCentre - 21; y <= kCentre - 13; ++y)
-				for (int x = 244; x <= 290; ++x) {
-					text += hasColour(shown, x, y, 15) ? 1 : 0;
-					fill += hasColour(shown, x, y, 18) ? 1 : 0;
-				}
+			// Inside each button's frame: its fill (slot 4) and its word (slot 5).
+			for (const auto &b : buttons) {
+				text.push_back(0);
+				fill.push_back(0);
+				for (int y = b.top; y <= b.top + 8; ++y)
+					for (int x = 244; x <= 290; ++x) {
+						text.back() += hasColour(shown, x, y, 15) ? 1 : 0;
+						fill.back() += hasColour(shown, x, y, 18) ? 1 : 0;
+					}
+			}
 		}
 		kill(-pid, SIGKILL);
 	});
 	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
-	EXPECT_EQ(menu, "") << "F5 opens the game's menu";
-	EXPECT_GT(text, 0) << "the button's word is drawn in its text colour";
-	EXPECT_GT(fill, 0) << "on the button's fill";
+	ASSERT_EQ(menu, "") << "F5 opens the game's menu";
+	ASSERT_EQ(text.size(), std::size(buttons));
+	for (size_t i = 0; i < text.size(); ++i) {
+		SCOPED_TRACE(buttons[i].word);
+		for (const char *c = buttons[i].word; *c; ++c)
+			EXPECT_GT(inkOf(std::string(1, *c).c_str()), 0) << "the charset has a glyph for '" << *c << "'";
+		EXPECT_EQ(text[i], inkOf(buttons[i].word)) << "the button's word is drawn whole in its text colour";
+		EXPECT_GT(fill[i], 0) << "on the button's fill";
+	}
+}
+
+// Its boot script names Space its pause key, as real games do: Space puts the pause banner up
+// in the fill colour string 21 gives it (entry 18, which the room above the ego does not show),
+// and Space takes it away again.
+TEST_F(QuarnGameMenuOnX, SpacePausesTheExampleGameByDefault) {
+	writeGame(exampleDescription("v5_play.txt"));
+	std::ofstream(_root + "/vantrel.ini") << "[vantrel]\n";
+	const auto bannerUp = [this](const RGBPicture &p) {
+		for (int x = 0; x < 320; ++x)
+			if (hasColour(p, x, 86, 18))
+				return true;
+		return false;
+	};
+	bool started = false, paused = false, resumed = false;
+	StartupTest::ChildResult r = play([&](const std::string &out, pid_t pid) {
+		if (started || !has(out, "Loading room 1"))
+			return;
+		started = true;
+		xdo("mousemove 1279 1023");
+		RGBPicture got;
+		if (findWindow() && (paused = actUntil(bannerUp, got, [this] { key("space"); })))
+			resumed = actUntil([&](const RGBPicture &p) { return !bannerUp(p); }, got, [this] { key("space"); });
+		kill(-pid, SIGKILL);
+	});
+	ASSERT_FALSE(_window.empty()) << "the program opened no window\n" << r.out;
+	EXPECT_TRUE(paused) << "Space shows the pause banner";
+	EXPECT_TRUE(resumed) << "Space takes it away";
 }
 
 // Whether every folder from the root down to path (and path itself) may be entered by anyone.

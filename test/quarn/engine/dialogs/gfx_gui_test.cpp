@@ -350,6 +350,25 @@ protected:
 	}
 };
 
+// The old-style banner of versions 3 and 4 puts its text into its own strip, which no row finds:
+// the written v4_play's pause text shows there in the banner's colour, between its two lines.
+TEST(QuarnOldStyleBanner, ItsTextIsDrawnIntoTheStrip) {
+	QuarnTest::WrittenGame game(QuarnTest::exampleDescription("v4_play.txt"), QUARN_TESTGAME_GAMES_DIR);
+	ASSERT_TRUE(game.ok()) << game.error();
+	Harness h;
+	QuarnEngine &vm = h.createEngine(game.record());
+	ASSERT_EQ(h.runGame(10).getCode(), Common::kNoError);
+	vm.showOldStyleBannerAndPause("Game paused", 12, 0);
+	Quarn::VirtScreen &strip = vm._virtscr[Quarn::kBannerStrip];
+	ASSERT_GT(strip.h, 2);
+	int text = 0;
+	for (int y = 1; y < strip.h - 1; ++y)
+		for (int x = 0; x < strip.w; ++x)
+			text += *strip.getPixels(x, y) == 12 ? 1 : 0;
+	EXPECT_GT(text, 20) << "the text's pixels between the strip's lines";
+	EXPECT_EQ(*strip.getPixels(0, 0), 12) << "the top line";
+}
+
 TEST_F(QuarnBanners, TheBoxIsDrawnAndTakenAwayAsTheScreenWas) {
 	QuarnEngine &vm = engine(5);
 	colours(vm);
