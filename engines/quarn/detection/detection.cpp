@@ -185,13 +185,9 @@ bool holdsHE70Directories(Common::File &f) {
 	return false;
 }
 
-// The plausibility rules of an unknown copy.
-bool testGame(const GameSettings &g, const Common::String &file, const DetectorDesc &d, const DescMap &map) {
-	Common::File f;
-	if (!isPlainFile(d.node) || !f.open(d.node)) {
-		warning("QUARN testGame: failed to open '%s' for read access", d.node.getPath().toString('/').c_str());
-		return false;
-	}
+// The plausibility rules of an unknown copy by its files' names and first bytes.
+bool plausibleCopy(const GameSettings &g, const Common::String &file, const DetectorDesc &d, Common::File &f,
+                   const DescMap &map) {
 	auto has = [&map](const char *name) { return map.contains(name); };
 
 	// The remastered releases keep their data in a container, never in plain files.
@@ -282,6 +278,17 @@ bool testGame(const GameSettings &g, const Common::String &file, const DetectorD
 		return false;
 
 	return g.version > 4;
+}
+
+// The plausibility rules of an unknown copy; of a plain index, its reader must take it too, as
+// the rules tell the games apart but not every variant's layout.
+bool testGame(const GameSettings &g, const Common::String &file, const DetectorDesc &d, const DescMap &map) {
+	Common::File f;
+	if (!isPlainFile(d.node) || !f.open(d.node)) {
+		warning("QUARN testGame: failed to open '%s' for read access", d.node.getPath().toString('/').c_str());
+		return false;
+	}
+	return plausibleCopy(g, file, d, f, map) && (!isPlainIndex(file) || indexReaderTakes(g, f));
 }
 
 // Appends the code unless the string holds it.

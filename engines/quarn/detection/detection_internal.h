@@ -6,6 +6,7 @@
 
 #include "common/fs.h"
 #include "common/list.h"
+#include "common/stream.h"
 #include "common/str-array.h"
 #include "common/str.h"
 #include "engines/game.h"
@@ -49,6 +50,10 @@ Common::StringArray macApplicationNames(byte id);
 // Whether the node is a regular file (never a FIFO or device, which would block or feed
 // endless data to a reader).
 bool isPlainFile(const Common::FSNode &node);
+
+// Whether the index reader of a variant up to version 4 takes the index file: its magic
+// number, or its blocks' names and sizes, and the boot script among its scripts.
+bool indexReaderTakes(const GameSettings &g, Common::SeekableReadStream &index);
 
 } // namespace Quarn
 
