@@ -100,7 +100,7 @@ bool blockIndexFits(const GameSettings &g, const Common::Array<byte> &b) {
 		const bool objects = tag[0] == '0' && tag[1] == 'O';
 		if (size < 6 || size > b.size() - at || (objects && longObjects && size + 32 > b.size() - at))
 			return false;
-		const byte *payload = &b[at + 6];
+		const byte *payload = b.data() + at + 6;
 		const size_t held = size - 6;
 		if (tag[0] == 'R' && tag[1] == 'N') {
 			// Room number, then its nine-byte name, up to a room 0.
