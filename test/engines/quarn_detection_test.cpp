@@ -316,13 +316,16 @@ TEST_F(QuarnDetect, ZakVersionOneNeedsItsRoom58) {
 TEST_F(QuarnDetect, UnknownIndexGoesToTheVariantsWhoseReaderTakesIt) {
 	const std::vector<std::string> v3Colours = {"zak/FM-TOWNS",      "indy3/VGA",        "indy3/Steam",
 	                                            "indyloom/FM-TOWNS", "indyzak/FM-TOWNS", "zakloom/FM-TOWNS",
-	                                            "loom/PC-Engine",    "loom/FM-TOWNS"};
+	                                            "loom/FM-TOWNS"};
 	const std::string names = block("RN", std::string("\x01", 1) + xorFF(std::string("beach\0\0\0\0", 9)) + '\0');
 	const std::string objects = block("0O", std::string("\x01\x00", 2) + std::string(4, '\0'));
+	const std::string strips = block("RO", block("HD", std::string(6, '\0')) + block("BM", "strips"));
+	const std::string tiles = block("RO", block("HD", std::string(6, '\0')) + block("TL", "tiles") + block("BM", "b"));
 	const struct {
 		const char *what;
 		std::string index;
 		std::vector<std::string> variants;
+		std::string room = ""; // its first room's file, when it has one
 	} rows[] = {
 	    // The demo starts at script 9: an index of two scripts has none for it.
 	    {"counted index, two scripts", countedIndex(2), {"maniac/V2"}},
@@ -333,6 +336,9 @@ TEST_F(QuarnDetect, UnknownIndexGoesToTheVariantsWhoseReaderTakesIt) {
 	    {"classic index cut short", kClassicIndex.substr(0, 1000), {}},
 	    // Room names first, as the 256-colour releases may begin: not a head of the rules.
 	    {"blocks with an object", names + kBlockIndex + objects, v3Colours},
+	    // The PC-Engine Loom draws its rooms from tiles, the others from strips.
+	    {"blocks, a room of strips", names + kBlockIndex + objects, v3Colours, strips},
+	    {"blocks, a room of tiles", names + kBlockIndex + objects, {"loom/PC-Engine"}, tiles},
 	    // The FM-Towns Indiana Jones reads 32 bytes past its object block's size; the others take
 	    // them for a block.
 	    {"blocks, 32 more bytes", names + kBlockIndex + objects + std::string(32, '\0'), {"indy3/FM-TOWNS"}},
@@ -345,7 +351,10 @@ TEST_F(QuarnDetect, UnknownIndexGoesToTheVariantsWhoseReaderTakesIt) {
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row.what);
 		put("00.LFL", row.index);
+		if (!row.room.empty())
+			put("01.LFL", row.room);
 		EXPECT_THAT(variants(detect()), testing::ElementsAreArray(row.variants));
+		unlink(_tree.path("01.LFL").c_str());
 	}
 }
 
@@ -375,6 +384,37 @@ TEST_F(QuarnDetect, VersionFourGamesByTheirFiles) {
 		EXPECT_THAT(variants(detect()), testing::UnorderedElementsAreArray(row.variants));
 		for (const char *file : row.files)
 			unlink(_tree.path(file).c_str());
+	}
+}
+
+// The first room on the first disk tells the 16-colour releases from the 256-colour ones: the
+// size field of its image, 32 bits in the latter, 16 bits followed by the strips' offsets in the
+// former.
+TEST_F(QuarnDetect, VersionFourColoursByTheFirstRoomsImage) {
+	auto disk = [](const std::string &image) {
+		const std::string room = block("RO", block("HD", std::string(6, '\0')) + block("BM", image));
+		std::string bytes = block("LE", block("FO", std::string(6, '\0')) + block("LF", std::string(2, '\x01') + room));
+		for (char &c : bytes)
+			c = (char)(c ^ 0x69);
+		return bytes;
+	};
+	const struct {
+		const char *what;
+		std::string disk;
+		std::vector<std::string> variants;
+	} rows[] = {
+	    {"256 colours", disk(std::string("\x08\x00\x00\x00strp", 8)), {"monkey/VGA", "monkey/VGA Demo", "loom/VGA"}},
+	    {"16 colours", disk(std::string("\x08\x00\x04\x00strp", 8)), {"monkey/EGA", "monkey/No AdLib", "monkey/Demo"}},
+	    {"no room",
+	     "not a disk",
+	     {"monkey/VGA", "monkey/VGA Demo", "monkey/EGA", "monkey/No AdLib", "monkey/Demo", "loom/VGA"}},
+	};
+	put("000.LFL", kBlockIndex);
+	put("903.LFL", "c"); // Loom's charset: Loom, not Passport to Adventure
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.what);
+		put("disk01.lec", row.disk);
+		EXPECT_THAT(variants(detect()), testing::UnorderedElementsAreArray(row.variants));
 	}
 }
 

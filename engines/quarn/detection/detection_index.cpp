@@ -131,6 +131,66 @@ bool blockIndexFits(const GameSettings &g, const Common::Array<byte> &b) {
 
 } // namespace
 
+namespace {
+
+// Bytes of a game file at an offset, XORed with its key.
+bool readAt(Common::SeekableReadStream &f, int64 at, byte key, byte *out, uint32 n) {
+	if (at < 0 || !f.seek(at) || f.read(out, n) != n)
+		return false;
+	for (uint32 i = 0; i < n; ++i)
+		out[i] ^= key;
+	return true;
+}
+
+// The first small-header block of the tag among those from `from` to `end`: its offset and size.
+bool findSmallBlock(Common::SeekableReadStream &f, byte key, int64 from, int64 end, const char *tag, int64 &at,
+                    uint32 &size) {
+	end = MIN<int64>(end, f.size());
+	// A room holds some twenty blocks, a disk some hundreds; a damaged file is not walked without end.
+	for (int blocks = 0; end - from >= 6 && blocks < 4096; ++blocks) {
+		byte header[6];
+		if (!readAt(f, from, key, header, 6))
+			return false;
+		size = READ_LE_UINT32(header);
+		if (size < 6 || size > end - from)
+			return false;
+		if (header[4] == (byte)tag[0] && header[5] == (byte)tag[1]) {
+			at = from;
+			return true;
+		}
+		from += size;
+	}
+	return false;
+}
+
+} // namespace
+
+bool smallRoomHolds(Common::SeekableReadStream &room, const char *tag) {
+	int64 at, inner;
+	uint32 size, innerSize;
+	return findSmallBlock(room, 0, 0, room.size(), "RO", at, size) &&
+	       findSmallBlock(room, 0, at + 6, at + size, tag, inner, innerSize);
+}
+
+VersionFourImage firstVersionFourImage(Common::SeekableReadStream &disk) {
+	const byte key = 0x69;
+	int64 lecf, lflf, room, image;
+	uint32 lecfSize, lflfSize, roomSize, imageSize;
+	// The disk's rooms: each a room number, then its room block.
+	if (!findSmallBlock(disk, key, 0, disk.size(), "LE", lecf, lecfSize) ||
+	    !findSmallBlock(disk, key, lecf + 6, lecf + lecfSize, "LF", lflf, lflfSize) ||
+	    !findSmallBlock(disk, key, lflf + 8, lflf + lflfSize, "RO", room, roomSize) ||
+	    !findSmallBlock(disk, key, room + 6, room + roomSize, "BM", image, imageSize) || imageSize < 10)
+		return kImageUnknown;
+	byte head[4];
+	if (!readAt(disk, image + 6, key, head, 4))
+		return kImageUnknown;
+	// The 256-colour image counts its bytes in 32 bits; the 16-colour one in 16, followed by its
+	// strips' offsets, which are never 0, so that read as 32 bits its size leaves the block.
+	const uint32 vgaSize = READ_LE_UINT32(head);
+	return vgaSize > 0 && vgaSize <= imageSize - 6 ? kImage256Colours : kImage16Colours;
+}
+
 bool indexReaderTakes(const GameSettings &g, Common::SeekableReadStream &index) {
 	if (g.version > 4)
 		return true;

@@ -6,9 +6,9 @@
 
 #include "common/fs.h"
 #include "common/list.h"
-#include "common/stream.h"
 #include "common/str-array.h"
 #include "common/str.h"
+#include "common/stream.h"
 #include "engines/game.h"
 #include "engines/quarn/detection/detection.h"
 
@@ -54,6 +54,14 @@ bool isPlainFile(const Common::FSNode &node);
 // Whether the index reader of a variant up to version 4 takes the index file: its magic
 // number, or its blocks' names and sizes, and the boot script among its scripts.
 bool indexReaderTakes(const GameSettings &g, Common::SeekableReadStream &index);
+
+// Whether a plain small-header room file (its "RO" block first) holds a block of the tag.
+bool smallRoomHolds(Common::SeekableReadStream &room, const char *tag);
+
+// The colours of the image of the first room of a version-4 disk file, as the readers of its
+// 16-colour and 256-colour releases tell them by its size field; unknown when it has none.
+enum VersionFourImage { kImageUnknown, kImage16Colours, kImage256Colours };
+VersionFourImage firstVersionFourImage(Common::SeekableReadStream &disk);
 
 } // namespace Quarn
 
