@@ -321,6 +321,9 @@ TEST_F(QuarnDetect, UnknownIndexGoesToTheVariantsWhoseReaderTakesIt) {
 	const std::string objects = block("0O", std::string("\x01\x00", 2) + std::string(4, '\0'));
 	const std::string strips = block("RO", block("HD", std::string(6, '\0')) + block("BM", "strips"));
 	const std::string tiles = block("RO", block("HD", std::string(6, '\0')) + block("TL", "tiles") + block("BM", "b"));
+	const std::string blank = block("RO", block("HD", std::string(6, '\0')) + block("BM", ""));
+	std::vector<std::string> v3All = v3Colours;
+	v3All.insert(v3All.end() - 1, "loom/PC-Engine");
 	const struct {
 		const char *what;
 		std::string index;
@@ -335,10 +338,12 @@ TEST_F(QuarnDetect, UnknownIndexGoesToTheVariantsWhoseReaderTakesIt) {
 	    {"classic index", kClassicIndex, {"maniac/V1"}},
 	    {"classic index cut short", kClassicIndex.substr(0, 1000), {}},
 	    // Room names first, as the 256-colour releases may begin: not a head of the rules.
-	    {"blocks with an object", names + kBlockIndex + objects, v3Colours},
-	    // The PC-Engine Loom draws its rooms from tiles, the others from strips.
+	    {"blocks with an object", names + kBlockIndex + objects, v3All},
+	    // The PC-Engine Loom draws its rooms from tiles, the others from strips; a room of
+	    // neither does not tell.
 	    {"blocks, a room of strips", names + kBlockIndex + objects, v3Colours, strips},
 	    {"blocks, a room of tiles", names + kBlockIndex + objects, {"loom/PC-Engine"}, tiles},
+	    {"blocks, a room without a picture", names + kBlockIndex + objects, v3All, blank},
 	    // The FM-Towns Indiana Jones reads 32 bytes past its object block's size; the others take
 	    // them for a block.
 	    {"blocks, 32 more bytes", names + kBlockIndex + objects + std::string(32, '\0'), {"indy3/FM-TOWNS"}},

@@ -280,18 +280,18 @@ bool plausibleCopy(const GameSettings &g, const Common::String &file, const Dete
 	return g.version > 4;
 }
 
-// Whether the lowest-numbered room file of a 256-colour version-3 copy holds tiles: the
-// PC-Engine release draws its rooms from them, the others from strips that it lacks.
-bool firstRoomHasTiles(const DescMap &map) {
+// How the lowest-numbered room file of a 256-colour version-3 copy is drawn: the PC-Engine
+// release draws its rooms from tiles, the others from strips.
+RoomDrawing firstRoomDrawing(const DescMap &map) {
 	// Files 97 to 99 hold the charsets.
 	for (int room = 1; room < 97; ++room) {
 		const DescMap::const_iterator it = map.find(Common::String::format("%02d.LFL", room));
 		if (it == map.end())
 			continue;
 		Common::File f;
-		return isPlainFile(it->_value.node) && f.open(it->_value.node) && smallRoomHolds(f, "TL");
+		return isPlainFile(it->_value.node) && f.open(it->_value.node) ? smallRoomDrawing(f) : kRoomUnknown;
 	}
-	return false;
+	return kRoomUnknown;
 }
 
 // The colours of the first room's image on the first disk of a version-4 copy.
@@ -318,8 +318,10 @@ bool testGame(const GameSettings &g, const Common::String &file, const DetectorD
 		return true;
 	if (!indexReaderTakes(g, f))
 		return false;
-	if (g.version == 3 && (g.features & GF_V3_256COLORS))
-		return firstRoomHasTiles(map) == (g.platform == Common::kPlatformPCEngine);
+	if (g.version == 3 && (g.features & GF_V3_256COLORS)) {
+		const RoomDrawing drawing = firstRoomDrawing(map);
+		return drawing == kRoomUnknown || (drawing == kRoomOfTiles) == (g.platform == Common::kPlatformPCEngine);
+	}
 	if (g.version == 4) {
 		const VersionFourImage image = firstDiskImage(map);
 		return image == kImageUnknown || (image == kImage16Colours) == ((g.features & GF_16COLORS) != 0);

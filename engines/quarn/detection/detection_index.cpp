@@ -165,11 +165,16 @@ bool findSmallBlock(Common::SeekableReadStream &f, byte key, int64 from, int64 e
 
 } // namespace
 
-bool smallRoomHolds(Common::SeekableReadStream &room, const char *tag) {
-	int64 at, inner;
-	uint32 size, innerSize;
-	return findSmallBlock(room, 0, 0, room.size(), "RO", at, size) &&
-	       findSmallBlock(room, 0, at + 6, at + size, tag, inner, innerSize);
+RoomDrawing smallRoomDrawing(Common::SeekableReadStream &room) {
+	int64 at, block;
+	uint32 size, blockSize;
+	if (!findSmallBlock(room, 0, 0, room.size(), "RO", at, size))
+		return kRoomUnknown;
+	if (findSmallBlock(room, 0, at + 6, at + size, "TL", block, blockSize))
+		return kRoomOfTiles;
+	if (findSmallBlock(room, 0, at + 6, at + size, "BM", block, blockSize) && blockSize > 6)
+		return kRoomOfStrips;
+	return kRoomUnknown;
 }
 
 VersionFourImage firstVersionFourImage(Common::SeekableReadStream &disk) {

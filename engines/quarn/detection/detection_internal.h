@@ -55,8 +55,10 @@ bool isPlainFile(const Common::FSNode &node);
 // number, or its blocks' names and sizes, and the boot script among its scripts.
 bool indexReaderTakes(const GameSettings &g, Common::SeekableReadStream &index);
 
-// Whether a plain small-header room file (its "RO" block first) holds a block of the tag.
-bool smallRoomHolds(Common::SeekableReadStream &room, const char *tag);
+// How a plain small-header room file (its "RO" block first) is drawn: from the tiles of its
+// "TL" block, or from the strips of its image; unknown when it has neither.
+enum RoomDrawing { kRoomUnknown, kRoomOfTiles, kRoomOfStrips };
+RoomDrawing smallRoomDrawing(Common::SeekableReadStream &room);
 
 // The colours of the image of the first room of a version-4 disk file, as the readers of its
 // 16-colour and 256-colour releases tell them by its size field; unknown when it has none.
