@@ -8,6 +8,7 @@
 #include "game.h"
 #include "game_folder.h"
 #include "resource_game.h"
+#include "support/playable_examples.h"
 #include "user_program.h"
 #include "writer.h"
 
@@ -205,23 +206,9 @@ TEST_P(EachExampleGame, GetsOnlyTargetsThatStart) {
 class PlayableExamples : public QuarnTest::UserProgram {};
 
 TEST_F(PlayableExamples, AddedTogetherKeepTheirTargetsNames) {
-	const struct {
-		const char *example, *target;
-	} examples[] = {
-	    {"v5_play", "monkey"},         {"v6_play", "tentacle"},          {"he60_play", "puttputt"},
-	    {"v2_play", "maniac-v2"},      {"v1_play", "maniac-v1"},         {"v3_play", "indy3-vga"},
-	    {"v0_play", "maniac-c64"},     {"v0_play_apple2", "maniac-2gs"}, {"v4_play", "monkey-ega"},
-	    {"he70_play", "puttmoon-win"}, {"pce_play", "loom-pce"},         {"v5_amiga", "monkey2-amiga"},
-	};
 	const std::string tree = _root + "/examples";
 	ASSERT_EQ(mkdir(tree.c_str(), 0755), 0);
-	for (const auto &e : examples)
-		ASSERT_EQ(TestSupport::runTool(
-		              TestSupport::shellQuote(QUARN_TESTGAME_PATH) + " " +
-		              TestSupport::shellQuote(std::string(QUARN_TESTGAME_GAMES_DIR) + "/" + e.example + ".txt") + " " +
-		              TestSupport::shellQuote(tree + "/" + e.example) + " > /dev/null"),
-		          0)
-		    << e.example;
+	ASSERT_EQ(TestSupport::writePlayableExamples(tree), "");
 	const StartupTest::ChildResult r = run({"--add", "--recursive", "--path=" + tree});
 	ASSERT_EQ(r.status, 0) << r.out;
 	// Each target's path, from the configuration file's sections.
@@ -234,7 +221,7 @@ TEST_F(PlayableExamples, AddedTogetherKeepTheirTargetsNames) {
 		else if (line.rfind("path=", 0) == 0)
 			paths[section] = line.substr(5);
 	}
-	for (const auto &e : examples)
+	for (const TestSupport::PlayableExample &e : TestSupport::playableExamples())
 		EXPECT_EQ(paths[e.target], tree + "/" + e.example) << e.target;
 }
 
