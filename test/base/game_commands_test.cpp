@@ -191,10 +191,11 @@ TEST_F(GameCommands, AddMakesATargetOfEveryCandidateUnderItsSuggestedName) {
 		int skipped;                      // candidates whose name was taken by an earlier one
 	};
 	const Case cases[] = {
-	    // The Commodore 64 index: every version-0 and version-1 variant of the game is plausible.
+	    // The Commodore 64 index, its fixed lists: the version-0 variants of the game, whose reader
+	    // takes its magic number.
 	    {"00.LFL",
-	     std::string("\xCD\xFE\xFF\xFF\xFF\xFF", 6),
-	     {"maniac-2gs", "maniac-c64", "maniac-demo-c64", "maniac-v1", "maniac-v1-demo", "maniac-nes"},
+	     std::string("\xCD\xFE", 2) + std::string(2000, '\0'),
+	     {"maniac-2gs", "maniac-c64", "maniac-demo-c64"},
 	     0},
 	    // The CD, SE, Mac and SE Talkie variants all suggest the game id.
 	    {"monkey.000", "index", {"monkey", "monkey-fm", "monkey-sega"}, 3},
@@ -222,8 +223,8 @@ TEST_F(GameCommands, AddMakesATargetOfEveryCandidateUnderItsSuggestedName) {
 		EXPECT_TRUE(run("add", {{"path", _tree.path(folder)}}));
 		EXPECT_THAT(_out, HasSubstr("Added 0 games\n"));
 	}
-	EXPECT_EQ(ConfMan.get("extra", "maniac-v1"), "V1");
-	EXPECT_EQ(ConfMan.get("platform", "maniac-v1"), "pc");
+	EXPECT_EQ(ConfMan.get("extra", "maniac-c64"), "C64");
+	EXPECT_EQ(ConfMan.get("platform", "maniac-c64"), "c64");
 }
 
 TEST_F(GameCommands, AddWithAGameOptionOnlyAddsThatGame) {

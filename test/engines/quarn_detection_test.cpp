@@ -239,6 +239,39 @@ protected:
 const std::string kV1Head("\xCE\xF5\x00\x00\x00\x00", 6);
 const std::string kV2Head("\xFF\xFE\x00\x00\x00\x00", 6);
 
+std::string xorFF(std::string s) {
+	for (char &c : s)
+		c = (char)(c ^ 0xFF);
+	return s;
+}
+
+// The smallest indexes the readers take. The counted one of versions 2 and 3 (magic 0x0100, no
+// objects or rooms, the given number of scripts), XORed as those files are, so that it begins
+// FF FE; the classic one of version 1, whose fixed counts fit in 2000 bytes; the two-letter
+// blocks of versions 3 and 4.
+std::string countedIndex(int scripts) {
+	std::string s("\x00\x01\x00\x00\x00\x00", 6);
+	s += (char)scripts;
+	s += std::string(3 * scripts, '\0');
+	s += '\0';
+	return xorFF(s);
+}
+const std::string kCountedIndex = countedIndex(2);
+const std::string kClassicIndex = kV1Head + std::string(2000, '\0');
+
+std::string block(const char *tag, const std::string &payload) {
+	const uint32 size = (uint32)payload.size() + 6;
+	std::string s;
+	for (int i = 0; i < 4; ++i)
+		s += (char)(size >> (8 * i));
+	return s + tag + payload;
+}
+// A list block of the given count and its five-byte entries.
+std::string listBlock(const char *tag, int count) {
+	return block(tag, std::string(1, (char)count) + '\0' + std::string(5 * count, '\0'));
+}
+const std::string kBlockIndex = listBlock("0S", 2);
+
 TEST_F(QuarnDetect, EmptyFolderAndFolderWithoutDetectionFiles) {
 	EXPECT_THAT(detect(), IsEmpty());
 	put("readme.txt", "hello");
@@ -247,7 +280,7 @@ TEST_F(QuarnDetect, EmptyFolderAndFolderWithoutDetectionFiles) {
 }
 
 TEST_F(QuarnDetect, Indy3IndexWithItsRoomsGivesTheSixteenColourVariants) {
-	put("00.LFL", kV2Head + "rest");
+	put("00.LFL", kCountedIndex);
 	put("84.LFL", "r");
 	put("98.LFL", "r");
 	Quarn::DetectorResultList results = detect();
@@ -265,17 +298,70 @@ TEST_F(QuarnDetect, Indy3IndexWithItsRoomsGivesTheSixteenColourVariants) {
 }
 
 TEST_F(QuarnDetect, ZakVersionOneNeedsItsRoom58) {
-	put("00.LFL", kV1Head);
+	put("00.LFL", kClassicIndex);
 	put("58.LFL", "r");
 	EXPECT_THAT(variants(detect()), ElementsAre("zak/V1"));
 	// Without room 58 it is the plain version-1 Maniac Mansion: the version-0 releases index with
 	// another head, the NES one lies in its ROM, the demo's files are named ".MAN".
 	unlink(_tree.path("58.LFL").c_str());
 	EXPECT_THAT(variants(detect()), ElementsAre("maniac/V1"));
-	// The Commodore 64 head still stands for either version.
-	put("00.LFL", std::string("\xCD\xFE\x00\x00\x00\x00", 6));
-	EXPECT_THAT(variants(detect()), ElementsAre("maniac/Apple II", "maniac/C64", "maniac/C64 Demo", "maniac/V1",
-	                                            "maniac/V1 Demo", "maniac/NES"));
+	// The Commodore 64 head stands for either version by the rules; the reader takes it as the
+	// version-0 Maniac Mansion.
+	put("00.LFL", std::string("\xCD\xFE", 2) + std::string(2000, '\0'));
+	EXPECT_THAT(variants(detect()), ElementsAre("maniac/Apple II", "maniac/C64", "maniac/C64 Demo"));
+}
+
+// An unknown copy is offered only to the variants whose index reader takes it: the version-0 to
+// version-2 and old version-3 readers by the magic number under their XOR key, the two-letter
+// block readers by the blocks' names and sizes, each with the boot script among its scripts.
+TEST_F(QuarnDetect, UnknownIndexGoesToTheVariantsWhoseReaderTakesIt) {
+	const std::vector<std::string> v3Colours = {"zak/FM-TOWNS",      "indy3/VGA",        "indy3/Steam",
+	                                            "indyloom/FM-TOWNS", "indyzak/FM-TOWNS", "zakloom/FM-TOWNS",
+	                                            "loom/FM-TOWNS"};
+	const std::string names = block("RN", std::string("\x01", 1) + xorFF(std::string("beach\0\0\0\0", 9)) + '\0');
+	const std::string objects = block("0O", std::string("\x01\x00", 2) + std::string(4, '\0'));
+	const std::string strips = block("RO", block("HD", std::string(6, '\0')) + block("BM", "strips"));
+	const std::string tiles = block("RO", block("HD", std::string(6, '\0')) + block("TL", "tiles") + block("BM", "b"));
+	const std::string blank = block("RO", block("HD", std::string(6, '\0')) + block("BM", ""));
+	std::vector<std::string> v3All = v3Colours;
+	v3All.insert(v3All.end() - 1, "loom/PC-Engine");
+	const struct {
+		const char *what;
+		std::string index;
+		std::vector<std::string> variants;
+		std::string room = ""; // its first room's file, when it has one
+	} rows[] = {
+	    // The demo starts at script 9: an index of two scripts has none for it.
+	    {"counted index, two scripts", countedIndex(2), {"maniac/V2"}},
+	    {"counted index, ten scripts", countedIndex(10), {"maniac/V2", "maniac/V2 Demo"}},
+	    {"counted index, one script", countedIndex(1), {}},
+	    {"counted index cut in its lists", kCountedIndex.substr(0, 8), {}},
+	    {"classic index", kClassicIndex, {"maniac/V1"}},
+	    {"classic index cut short", kClassicIndex.substr(0, 1000), {}},
+	    // Room names first, as the 256-colour releases may begin: not a head of the rules.
+	    {"blocks with an object", names + kBlockIndex + objects, v3All},
+	    // The PC-Engine Loom draws its rooms from tiles, the others from strips; a room of
+	    // neither does not tell.
+	    {"blocks, a room of strips", names + kBlockIndex + objects, v3Colours, strips},
+	    {"blocks, a room of tiles", names + kBlockIndex + objects, {"loom/PC-Engine"}, tiles},
+	    {"blocks, a room without a picture", names + kBlockIndex + objects, v3All, blank},
+	    // The FM-Towns Indiana Jones reads 32 bytes past its object block's size; the others take
+	    // them for a block.
+	    {"blocks, 32 more bytes", names + kBlockIndex + objects + std::string(32, '\0'), {"indy3/FM-TOWNS"}},
+	    {"blocks without scripts", names + listBlock("0R", 1), {}},
+	    {"blocks with only the boot script missing", names + listBlock("0S", 1), {}},
+	    {"block running past the end", names + kBlockIndex + objects.substr(0, objects.size() - 1), {}},
+	    {"block the reader does not know", names + kBlockIndex + block("XX", ""), {}},
+	    {"blocks of a room list cut short", names + kBlockIndex + block("0R", std::string("\x02\x00", 2)), {}},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.what);
+		put("00.LFL", row.index);
+		if (!row.room.empty())
+			put("01.LFL", row.room);
+		EXPECT_THAT(variants(detect()), testing::ElementsAreArray(row.variants));
+		unlink(_tree.path("01.LFL").c_str());
+	}
 }
 
 // The version-4 index: the charset and the second disk tell Loom and Passport to Adventure
@@ -296,7 +382,7 @@ TEST_F(QuarnDetect, VersionFourGamesByTheirFiles) {
 	    {{"DISK02.LEC"}, monkey},
 	    {{"DISK02.LEC", "903.LFL"}, monkey},
 	};
-	put("000.LFL", "an unknown index");
+	put("000.LFL", kBlockIndex);
 	for (const auto &row : rows) {
 		SCOPED_TRACE(row.files.size());
 		for (const char *file : row.files)
@@ -304,6 +390,37 @@ TEST_F(QuarnDetect, VersionFourGamesByTheirFiles) {
 		EXPECT_THAT(variants(detect()), testing::UnorderedElementsAreArray(row.variants));
 		for (const char *file : row.files)
 			unlink(_tree.path(file).c_str());
+	}
+}
+
+// The first room on the first disk tells the 16-colour releases from the 256-colour ones: the
+// size field of its image, 32 bits in the latter, 16 bits followed by the strips' offsets in the
+// former.
+TEST_F(QuarnDetect, VersionFourColoursByTheFirstRoomsImage) {
+	auto disk = [](const std::string &image) {
+		const std::string room = block("RO", block("HD", std::string(6, '\0')) + block("BM", image));
+		std::string bytes = block("LE", block("FO", std::string(6, '\0')) + block("LF", std::string(2, '\x01') + room));
+		for (char &c : bytes)
+			c = (char)(c ^ 0x69);
+		return bytes;
+	};
+	const struct {
+		const char *what;
+		std::string disk;
+		std::vector<std::string> variants;
+	} rows[] = {
+	    {"256 colours", disk(std::string("\x08\x00\x00\x00strp", 8)), {"monkey/VGA", "monkey/VGA Demo", "loom/VGA"}},
+	    {"16 colours", disk(std::string("\x08\x00\x04\x00strp", 8)), {"monkey/EGA", "monkey/No AdLib", "monkey/Demo"}},
+	    {"no room",
+	     "not a disk",
+	     {"monkey/VGA", "monkey/VGA Demo", "monkey/EGA", "monkey/No AdLib", "monkey/Demo", "loom/VGA"}},
+	};
+	put("000.LFL", kBlockIndex);
+	put("903.LFL", "c"); // Loom's charset: Loom, not Passport to Adventure
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.what);
+		put("disk01.lec", row.disk);
+		EXPECT_THAT(variants(detect()), testing::UnorderedElementsAreArray(row.variants));
 	}
 }
 
@@ -358,7 +475,7 @@ TEST_F(QuarnDetect, AMacintoshApplicationBesideTheDataMakesTheMacReleaseItsOwn) 
 		if (c.application)
 			files.push_back(c.application);
 		for (const std::string &file : files)
-			put(file, file == c.index ? kV2Head + "rest" : "r");
+			put(file, file == c.index ? kCountedIndex : "r");
 		const DetectedGames games = Quarn::toDetectedGames(detect(), "quarn");
 		for (const std::string &file : files)
 			unlink(_tree.path(file).c_str());

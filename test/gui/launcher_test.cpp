@@ -22,6 +22,7 @@
 #include "gui/widgets/edittext.h"
 #include "gui/widgets/groupedlist.h"
 #include "gui/widgets/list.h"
+#include "support/playable_examples.h"
 
 #include <gtest/gtest.h>
 
@@ -667,6 +668,26 @@ TEST_F(LauncherAddTest, MassAddAddsOnlyTheMarkedGamesAndAnUnmarkedOneStaysUnmark
 	EXPECT_EQ(ConfMan.get("temp_selection"), d.getFoundGames()[0].gameId);
 	ConfMan.removeKey("temp_selection", Common::ConfigManager::kApplicationDomain);
 }
+
+#ifdef QUARN_TESTGAME_PATH
+// Mass Add over the playable examples, each in a folder of its own: no example is offered as
+// another's variant, so each target the examples' page names is made for its own folder.
+TEST_F(LauncherAddTest, MassAddOverThePlayableExamplesGivesEachItsOwnTarget) {
+	const std::string root = _dir + "/examples";
+	ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
+	ASSERT_EQ(TestSupport::writePlayableExamples(root), "");
+	GUI::MassAddDialog d{Common::FSNode(Common::Path(root.c_str()))};
+	while (!d.scanComplete())
+		d.handleTickle();
+	_rig.events().call([&] { d.handleCommand(nullptr, GUI::kMassAddOkCmd, 0); });
+	d.runModal();
+	for (const TestSupport::PlayableExample &e : TestSupport::playableExamples()) {
+		SCOPED_TRACE(e.target);
+		ASSERT_TRUE(ConfMan.hasGameDomain(e.target));
+		EXPECT_EQ(std::string(ConfMan.getPath("path", e.target).toString('/').c_str()), root + "/" + e.example);
+	}
+}
+#endif
 
 // --- mass add ---
 

@@ -185,13 +185,9 @@ bool holdsHE70Directories(Common::File &f) {
 	return false;
 }
 
-// The plausibility rules of an unknown copy.
-bool testGame(const GameSettings &g, const Common::String &file, const DetectorDesc &d, const DescMap &map) {
-	Common::File f;
-	if (!isPlainFile(d.node) || !f.open(d.node)) {
-		warning("QUARN testGame: failed to open '%s' for read access", d.node.getPath().toString('/').c_str());
-		return false;
-	}
+// The plausibility rules of an unknown copy by its files' names and first bytes.
+bool plausibleCopy(const GameSettings &g, const Common::String &file, const DetectorDesc &d, Common::File &f,
+                   const DescMap &map) {
 	auto has = [&map](const char *name) { return map.contains(name); };
 
 	// The remastered releases keep their data in a container, never in plain files.
@@ -282,6 +278,55 @@ bool testGame(const GameSettings &g, const Common::String &file, const DetectorD
 		return false;
 
 	return g.version > 4;
+}
+
+// How the lowest-numbered room file of a 256-colour version-3 copy is drawn: the PC-Engine
+// release draws its rooms from tiles, the others from strips.
+RoomDrawing firstRoomDrawing(const DescMap &map) {
+	// Files 97 to 99 hold the charsets.
+	for (int room = 1; room < 97; ++room) {
+		const DescMap::const_iterator it = map.find(Common::String::format("%02d.LFL", room));
+		if (it == map.end())
+			continue;
+		Common::File f;
+		return isPlainFile(it->_value.node) && f.open(it->_value.node) ? smallRoomDrawing(f) : kRoomUnknown;
+	}
+	return kRoomUnknown;
+}
+
+// The colours of the first room's image on the first disk of a version-4 copy.
+VersionFourImage firstDiskImage(const DescMap &map) {
+	const DescMap::const_iterator it = map.find("DISK01.LEC");
+	Common::File f;
+	if (it == map.end() || !isPlainFile(it->_value.node) || !f.open(it->_value.node))
+		return kImageUnknown;
+	return firstVersionFourImage(f);
+}
+
+// The plausibility rules of an unknown copy; of a plain index, its reader must take it too, and
+// the first room must be drawn as the variant draws it, as the rules tell the games apart but
+// not every variant's layout.
+bool testGame(const GameSettings &g, const Common::String &file, const DetectorDesc &d, const DescMap &map) {
+	Common::File f;
+	if (!isPlainFile(d.node) || !f.open(d.node)) {
+		warning("QUARN testGame: failed to open '%s' for read access", d.node.getPath().toString('/').c_str());
+		return false;
+	}
+	if (!plausibleCopy(g, file, d, f, map))
+		return false;
+	if (!isPlainIndex(file))
+		return true;
+	if (!indexReaderTakes(g, f))
+		return false;
+	if (g.version == 3 && (g.features & GF_V3_256COLORS)) {
+		const RoomDrawing drawing = firstRoomDrawing(map);
+		return drawing == kRoomUnknown || (drawing == kRoomOfTiles) == (g.platform == Common::kPlatformPCEngine);
+	}
+	if (g.version == 4) {
+		const VersionFourImage image = firstDiskImage(map);
+		return image == kImageUnknown || (image == kImage16Colours) == ((g.features & GF_16COLORS) != 0);
+	}
+	return true;
 }
 
 // Appends the code unless the string holds it.

@@ -8,6 +8,7 @@
 #include "common/list.h"
 #include "common/str-array.h"
 #include "common/str.h"
+#include "common/stream.h"
 #include "engines/game.h"
 #include "engines/quarn/detection/detection.h"
 
@@ -49,6 +50,20 @@ Common::StringArray macApplicationNames(byte id);
 // Whether the node is a regular file (never a FIFO or device, which would block or feed
 // endless data to a reader).
 bool isPlainFile(const Common::FSNode &node);
+
+// Whether the index reader of a variant up to version 4 takes the index file: its magic
+// number, or its blocks' names and sizes, and the boot script among its scripts.
+bool indexReaderTakes(const GameSettings &g, Common::SeekableReadStream &index);
+
+// How a plain small-header room file (its "RO" block first) is drawn: from the tiles of its
+// "TL" block, or from the strips of its image; unknown when it has neither.
+enum RoomDrawing { kRoomUnknown, kRoomOfTiles, kRoomOfStrips };
+RoomDrawing smallRoomDrawing(Common::SeekableReadStream &room);
+
+// The colours of the image of the first room of a version-4 disk file, as the readers of its
+// 16-colour and 256-colour releases tell them by its size field; unknown when it has none.
+enum VersionFourImage { kImageUnknown, kImage16Colours, kImage256Colours };
+VersionFourImage firstVersionFourImage(Common::SeekableReadStream &disk);
 
 } // namespace Quarn
 

@@ -54,6 +54,22 @@ byte townsDarkestTextColor(const byte *palette) {
 	return darkest;
 }
 
+// The FM-Towns text layer of versions 4 and 5 takes a colour above its sixteen from the palette
+// as it is when the text is drawn. Verbs drawn in such colours are drawn again when the room's
+// palette comes, as the DOS verbs follow theirs: a verb drawn under the palette before would
+// otherwise come back in another colour after its hover.
+void redrawVerbsOfPaletteColours(QuarnEngine &vm) {
+	if (vm._game.version < 4)
+		return;
+	for (const VerbSlot &vs : vm._verbs) {
+		if (vs.verbid && vs.curmode && !vs.saveid && vs.type == 0 &&
+		    (vs.color > 16 || vs.hicolor > 16 || vs.dimcolor > 16)) {
+			vm.redrawVerbs();
+			return;
+		}
+	}
+}
+
 } // namespace
 
 const byte *macGammaTable() {
@@ -185,6 +201,7 @@ void QuarnEngine::setCurrentPalette(int palIndex) {
 		if (_game.version == 5)
 			memcpy(_textPalette, _currentPalette, sizeof(_textPalette));
 		_townsDarkestTextColor = townsDarkestTextColor(_currentPalette);
+		redrawVerbsOfPaletteColours(*this);
 		return;
 	}
 	if (isAmigaAtlantis()) {

@@ -8,6 +8,7 @@
 #include "game.h"
 #include "game_folder.h"
 #include "resource_game.h"
+#include "support/playable_examples.h"
 #include "user_program.h"
 #include "writer.h"
 
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -181,6 +183,47 @@ TEST_P(EachExampleGame, IsAddedStartedAndItsFirstFrameDrawn) {
 	EXPECT_TRUE(stopped) << tail(r.out);
 	EXPECT_EQ(r.out.find("Error running game"), std::string::npos);
 	EXPECT_EQ(r.status, 0) << tail(r.out);
+}
+
+// Every target --add makes of an example starts and enters its first room: an unknown copy is
+// offered only to the variants whose readers take its index and its rooms.
+TEST_P(EachExampleGame, GetsOnlyTargetsThatStart) {
+	const ExampleRow &row = GetParam();
+	const std::vector<std::string> targets = writeAndAdd(std::string(QUARN_TESTGAME_GAMES_DIR) + "/" + row.example);
+	ASSERT_FALSE(targets.empty());
+	const std::regex entered(row.drawsFrame ? "^Room [0-9]+ drawn$" : "^Script 10002, offset 0x[0-9a-f]+: \\[");
+	for (const std::string &target : targets) {
+		SCOPED_TRACE(target);
+		bool stopped = false;
+		const StartupTest::ChildResult r = run({"--debuglevel=1", "--debugflags=OPCODES", target}, &entered, &stopped);
+		EXPECT_TRUE(stopped) << tail(r.out);
+		EXPECT_EQ(r.out.find("Error running game"), std::string::npos) << tail(r.out);
+	}
+}
+
+// The playable examples, each in a folder of its own below one folder, added at once: each
+// target the examples' page names is that example's, as no other example is offered as its
+// variant.
+class PlayableExamples : public QuarnTest::UserProgram {};
+
+TEST_F(PlayableExamples, AddedTogetherKeepTheirTargetsNames) {
+	const std::string tree = _root + "/examples";
+	ASSERT_EQ(mkdir(tree.c_str(), 0755), 0);
+	ASSERT_EQ(TestSupport::writePlayableExamples(tree), "");
+	const StartupTest::ChildResult r = run({"--add", "--recursive", "--path=" + tree});
+	ASSERT_EQ(r.status, 0) << r.out;
+	// Each target's path, from the configuration file's sections.
+	std::map<std::string, std::string> paths;
+	std::ifstream in(_root + "/config/vantrel/vantrel.ini");
+	std::string section;
+	for (std::string line; std::getline(in, line);) {
+		if (line.size() > 2 && line.front() == '[' && line.back() == ']')
+			section = line.substr(1, line.size() - 2);
+		else if (line.rfind("path=", 0) == 0)
+			paths[section] = line.substr(5);
+	}
+	for (const TestSupport::PlayableExample &e : TestSupport::playableExamples())
+		EXPECT_EQ(paths[e.target], tree + "/" + e.example) << e.target;
 }
 
 // A copy indexed with HE 70's directories is offered only to the variant whose reader knows them:

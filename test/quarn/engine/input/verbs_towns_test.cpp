@@ -61,4 +61,38 @@ TEST(QuarnTownsVerbs, AVerbLeftAndTheShellsVerbsGiveEveryVerbBackAsOnDOS) {
 	}
 }
 
+// v5_play's own verbs, in colours above the text layer's sixteen: that layer takes such a colour
+// from the palette as it is when the verb is drawn. The boot script draws them before the room
+// gives its palette, so they are drawn again once it has: before and after a hover they show
+// what the room's palette makes of their colour (all three bright, the layer's white).
+TEST(QuarnTownsVerbs, VerbsInColoursAboveTheLayersAreTheSameBeforeAndAfterAHover) {
+	WrittenGame game(exampleDescription("v5_play.txt"), QUARN_TESTGAME_GAMES_DIR);
+	ASSERT_TRUE(game.ok()) << game.error();
+	Harness h;
+	h.system().lendScreen = true;
+	Quarn::DetectorResult dr = game.record();
+	dr.game.platform = Common::kPlatformFMTowns;
+	h.createEngine(dr);
+	ASSERT_TRUE(h.setEventScript("frame 31: mousemove 100 168\nframe 36: mousemove 100 100\n"));
+	std::map<int, RGBPicture> shots;
+	h.frameHook = [&](int frame) {
+		if (frame == 30 || frame == 40)
+			shots[frame] = h.screenPicture();
+	};
+	ASSERT_EQ(h.runGame(40).getCode(), Common::kNoError);
+	ASSERT_EQ(shots.size(), 2u);
+	for (int i = 0; i < 3; ++i) {
+		SCOPED_TRACE(kVerbNames[i]);
+		const RGBPicture before = verbPicture(shots[30], i);
+		int white = 0, lit = 0;
+		for (size_t at = 0; at + 2 < before.rgb.size(); at += 3) {
+			lit += before.rgb[at] + before.rgb[at + 1] + before.rgb[at + 2] > 0;
+			white += before.rgb[at] > 240 && before.rgb[at + 1] > 240 && before.rgb[at + 2] > 240;
+		}
+		EXPECT_GT(white, 20) << "the verb is drawn in the layer's white";
+		EXPECT_EQ(white, lit);
+		EXPECT_EQ(firstDifference(verbPicture(shots[40], i), before), "") << "after the hover";
+	}
+}
+
 } // namespace
