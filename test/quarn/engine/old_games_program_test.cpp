@@ -43,13 +43,15 @@ const OldGameRow kOldGameRows[] = {
      "id=indy3 gid=5 version=3 features=v3_256colors",
      "1 48 60 93 98",
      kCharset1,
-     {"indy3-vga", "indy3-steam", "indy3-fm"}},
+     // The FM-Towns release's object block is longer than the index says: this index is not its.
+     {"indy3-vga", "indy3-steam"}},
     {"LoomV4",
      "id=loom gid=7 version=4 pattern=%03d.LFL",
      "1",
      "charset 1 zeros{16}\ncharset 3 zeros{16}\n",
-     // Any version-4 folder with 000.LFL offers Monkey Island's releases beside its own game.
-     {"loom-vga", "monkey-vga", "monkey-vga-demo", "monkey-ega", "monkey-ega-st", "monkey-ega-demo"}},
+     // A version-4 folder with 000.LFL offers Monkey Island's releases beside its own game, those
+     // of the colours its first room's image has.
+     {"loom-vga", "monkey-vga", "monkey-vga-demo"}},
     {"MonkeyV4OnTwoDisks",
      "id=monkey gid=9 version=4 features=16colors pattern=%03d.LFL",
      "1 2:2",
@@ -92,10 +94,6 @@ TEST_P(EachOldGame, IsAddedAsItsVariantsAndEachStartsItsBootScript) {
 	const std::regex end("^Script [19], offset 0x[0-9a-f]+: \\[0\\] o5_stopObjectCode\\(\\)$");
 	for (const std::string &target : row.targets) {
 		SCOPED_TRACE(target);
-		// Nothing but the name tells the FM-Towns release apart, and the writer writes none of its
-		// index form.
-		if (target == "indy3-fm")
-			continue;
 		bool stopped = false;
 		const StartupTest::ChildResult r = run({"--debuglevel=1", "--debugflags=OPCODES", target}, &end, &stopped);
 		EXPECT_TRUE(stopped) << tail(r.out);
