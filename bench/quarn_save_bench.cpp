@@ -4,8 +4,8 @@
 // and the save file's size against the same uncompressed serialization written by zlib's gzip
 // at level 6.
 #include "common/memstream.h"
-#include "test/quarn/engine/resource_game.h"
 #include "support/warnings.h"
+#include "test/quarn/engine/resource_game.h"
 #include "test/quarn/support/game_folder.h"
 
 #include <benchmark/benchmark.h>
