@@ -32,7 +32,8 @@ void expectChannelMeans(const std::vector<Channel> &channels, uint32 valueMask) 
 	for (uint32 x : values)
 		for (uint32 y : values) {
 			x &= valueMask, y &= valueMask;
-			ASSERT_EQ((uint32)ScalerBlend::avg<L>((P)x, (P)y), channelMean(x, y, channels)) << std::hex << x << " " << y;
+			ASSERT_EQ((uint32)ScalerBlend::avg<L>((P)x, (P)y), channelMean(x, y, channels))
+			    << std::hex << x << " " << y;
 		}
 }
 
