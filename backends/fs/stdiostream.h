@@ -49,11 +49,8 @@ protected:
 
 private:
 	// The handle's buffer, given before its first transfer: stdio would otherwise ask the
-	// system for the file's block size on the first read or write, a call a file. 16 KiB: a
-	// file read through in small pieces (the MD5's 1000 bytes a call) takes a quarter of the
-	// system calls of a 4 KiB block, and a small read after a seek costs no more (32 KiB
-	// made the resource loader's reads slower).
-	char _buffer[16384];
+	// system for the file's block size on the first read or write, a call a file.
+	char _buffer[4096];
 };
 
 #endif
