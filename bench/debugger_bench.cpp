@@ -20,9 +20,24 @@ namespace {
 const int kFiles = 200;
 const size_t kFileBytes = 256 * 1024;
 
+// Writes its output as the real backend does (a write and a flush a message), into /dev/null,
+// where the peer's goes too; it keeps no log.
 class BenchSystem : public TestSupport::TestSystem {
 public:
-	BenchSystem() { _fsFactory = new POSIXFilesystemFactory(); }
+	BenchSystem() : _sink(fopen("/dev/null", "w")) { _fsFactory = new POSIXFilesystemFactory(); }
+	~BenchSystem() override {
+		if (_sink)
+			fclose(_sink);
+	}
+	void logMessage(LogMessageType::Type, const char *message) override {
+		if (_sink) {
+			fputs(message, _sink);
+			fflush(_sink);
+		}
+	}
+
+private:
+	FILE *_sink;
 };
 
 // 200 files of 256 KiB, made once and removed at exit.
@@ -72,8 +87,10 @@ void Md5Peer(benchmark::State &state) {
 	state.SetBytesProcessed(int64_t(state.iterations()) * kFiles * int64_t(kFileBytes));
 }
 
-BENCHMARK(Md5Ours)->Name("md5_200_files/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(Md5Peer)->Name("md5_200_files/peer")->Unit(benchmark::kMillisecond);
+// Wall time on both sides: the peer's work is done in child processes, which its CPU time
+// does not count.
+BENCHMARK(Md5Ours)->Name("md5_200_files/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Md5Peer)->Name("md5_200_files/peer")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A budget, not a comparison: no peer.
 void Print10000Lines(benchmark::State &state) {
@@ -88,6 +105,6 @@ void Print10000Lines(benchmark::State &state) {
 	}
 	g_system = previous;
 }
-BENCHMARK(Print10000Lines)->Name("console_print_10000_lines")->Unit(benchmark::kMillisecond);
+BENCHMARK(Print10000Lines)->Name("console_print_10000_lines")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "graphics/macgui/window.h"
 #include "graphics/macgui/window_manager.h"
 #include "support/test_system.h"
+#include "support/warnings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,9 +65,13 @@ void bordersOurs(benchmark::State &state) {
 		Graphics::MacWindow *w = wm.addWindow(false, true, false);
 		w->setBorderType(0);
 		w->setDimensions(r);
-		w->getMacBorder().hasBorder(w->getBorderFlags());
 		windows.push_back(w);
 	}
+	// Each new window took the active flag from the one before, so each border is loaded for
+	// the flags its window has once all three are up (blitting does not load it).
+	for (Graphics::MacWindow *w : windows)
+		w->getMacBorder().hasBorder(w->getBorderFlags());
+	static_cast<TestSupport::TestSystem *>(g_system)->clearLog();
 	for (auto _ : state) {
 		for (Graphics::MacWindow *w : windows) {
 			Graphics::ManagedSurface *g = w->getBorderSurface();
@@ -74,6 +79,7 @@ void bordersOurs(benchmark::State &state) {
 			benchmark::DoNotOptimize(g->getPixels());
 		}
 	}
+	BenchSupport::failOnWarning(state, *static_cast<TestSupport::TestSystem *>(g_system));
 }
 BENCHMARK(bordersOurs)->Name("three_window_borders_32bpp/ours");
 

@@ -7,6 +7,7 @@
 // program was told of: the thumbnail, the pause, the screens put aside, the page laid out and
 // drawn, then the screens put back. Budget: the menu on screen within 50 ms of the key.
 #include "common/config-manager.h"
+#include "support/warnings.h"
 #include "test/quarn/engine/resource_game.h"
 #include "test/quarn/support/game_folder.h"
 
@@ -25,11 +26,14 @@ Quarn::QuarnEngine *bootedBanner(benchmark::State &state, QuarnTest::Harness &h,
 		return nullptr;
 	}
 	h.hashFrames = false;
+	// The screen a real backend lends the menu's thumbnail.
+	h.system().lendScreen = true;
 	Quarn::QuarnEngine &vm = h.createEngine(game.record());
 	if (h.runGame(30).getCode() != Common::kNoError || !vm._charset) {
 		state.SkipWithError("the game does not boot");
 		return nullptr;
 	}
+	h.system().clearLog();
 	return &vm;
 }
 
@@ -44,6 +48,8 @@ void bannerUpAndCleared(benchmark::State &state, const char *text) {
 		vm.showBannerAndPause(0, 0, text);
 		vm.clearBanner();
 	}
+	if (BenchSupport::failOnWarning(state, h.system()))
+		return;
 	state.SetItemsProcessed(state.iterations());
 }
 
@@ -76,6 +82,8 @@ void mainMenuOpenedAndClosed(benchmark::State &state) {
 		h.events().resetQuit();
 		vm._quitConfirmedByPrompt = false;
 	}
+	if (BenchSupport::failOnWarning(state, h.system()))
+		return;
 	state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(mainMenuOpenedAndClosed)->Name("main_menu/opened_and_closed")->Unit(benchmark::kMicrosecond);

@@ -1,11 +1,11 @@
 // BOMP drawing: 10,000 draws of a 64 x 80 run-length image into a 320 x 144 room screen,
 // unscaled and at scale 128, against SDL's RLE-accelerated colour-key blit of the same 8-bit
-// sprite (which neither scales nor mirrors).
+// sprite (which neither scales nor mirrors: at scale 128 it blits the sprite shrunk to 32 x 40
+// beforehand).
 #include "engines/quarn/gfx/bomp.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <vector>
 
 #ifdef HAVE_PEER_SDL2
@@ -112,18 +112,23 @@ void bompsScaled(benchmark::State &state) {
 }
 
 #ifdef HAVE_PEER_SDL2
-void colourKey(benchmark::State &state) {
+// SDL does not scale an 8-bit colour-keyed surface, so the scaled case's peer blits the sprite
+// shrunk beforehand (every step-th pixel of every step-th row): the same area drawn, without
+// the scaling.
+void colourKey(benchmark::State &state, int step) {
+	const int w = kW / step, h = kH / step;
 	SDL_Surface *screen = SDL_CreateRGBSurfaceWithFormat(0, kScreenW, kScreenH, 8, SDL_PIXELFORMAT_INDEX8);
-	SDL_Surface *cel = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 8, SDL_PIXELFORMAT_INDEX8);
+	SDL_Surface *cel = SDL_CreateRGBSurfaceWithFormat(0, w, h, 8, SDL_PIXELFORMAT_INDEX8);
 	// One palette for both, so that the blit copies indexes as they are.
 	SDL_SetSurfacePalette(cel, screen->format->palette);
-	for (int y = 0; y < kH; ++y)
-		memcpy((byte *)cel->pixels + y * cel->pitch, &sprite()[(size_t)y * kW], kW);
+	for (int y = 0; y < h; ++y)
+		for (int x = 0; x < w; ++x)
+			((byte *)cel->pixels)[y * cel->pitch + x] = sprite()[(size_t)y * step * kW + x * step];
 	SDL_SetColorKey(cel, SDL_TRUE, kClear);
 	SDL_SetSurfaceRLE(cel, 1);
 	for (auto _ : state) {
 		for (int k = 0; k < kDraws; ++k) {
-			SDL_Rect at = {drawX(k), drawY(k), kW, kH};
+			SDL_Rect at = {drawX(k), drawY(k), w, h};
 			SDL_BlitSurface(cel, nullptr, screen, &at);
 		}
 		benchmark::DoNotOptimize(screen->pixels);
@@ -138,9 +143,11 @@ void colourKey(benchmark::State &state) {
 
 BENCHMARK(bompsUnscaled)->Name("Bomp64x80/unscaled/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(bompsMirrored)->Name("Bomp64x80/mirrored/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(bompsScaled)->Name("Bomp64x80/scale128/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(bompsScaled)->Name("Bomp64x80/scale128_vs_prescaled_blit/ours")->Unit(benchmark::kMillisecond);
 #ifdef HAVE_PEER_SDL2
-BENCHMARK(colourKey)->Name("Bomp64x80/unscaled/peer")->Unit(benchmark::kMillisecond);
-BENCHMARK(colourKey)->Name("Bomp64x80/mirrored/peer")->Unit(benchmark::kMillisecond);
-BENCHMARK(colourKey)->Name("Bomp64x80/scale128/peer")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(colourKey, unscaled, 1)->Name("Bomp64x80/unscaled/peer")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(colourKey, mirrored, 1)->Name("Bomp64x80/mirrored/peer")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(colourKey, prescaled, 2)
+    ->Name("Bomp64x80/scale128_vs_prescaled_blit/peer")
+    ->Unit(benchmark::kMillisecond);
 #endif

@@ -1,6 +1,7 @@
 // The costume cel core's hot path: drawing 10,000 run-length cels of 64 x 80 pixels into a
 // 320 x 144 room screen behind a z-plane, unscaled and at scale 128, against SDL's
-// RLE-accelerated colour-key blit of the same 8-bit sprite (which does not scale), masked the
+// RLE-accelerated colour-key blit of the same 8-bit sprite (which does not scale: at scale 128
+// it blits the sprite shrunk to 32 x 40 beforehand), masked the
 // way a blitter layers a sprite behind the scenery: a second colour-key blit of the room's
 // pixels in front of the z-plane over the cel's rectangle. Beside them the same figure as an
 // AKOS cel of codecs 1 and 16, drawn by the AKOS renderer of an HE 61 game.
@@ -165,13 +166,18 @@ void celsScaled(benchmark::State &state) {
 }
 
 #ifdef HAVE_PEER_SDL2
-void celsColourKey(benchmark::State &state) {
+// SDL does not scale an 8-bit colour-keyed surface, so the scaled case's peer blits the sprite
+// shrunk beforehand (every step-th pixel of every step-th row): the same area drawn, without
+// the scaling.
+void celsColourKey(benchmark::State &state, int step) {
+	const int w = kCelW / step, h = kCelH / step;
 	SDL_Surface *screen = SDL_CreateRGBSurfaceWithFormat(0, kScreenW, kScreenH, 8, SDL_PIXELFORMAT_INDEX8);
-	SDL_Surface *cel = SDL_CreateRGBSurfaceWithFormat(0, kCelW, kCelH, 8, SDL_PIXELFORMAT_INDEX8);
+	SDL_Surface *cel = SDL_CreateRGBSurfaceWithFormat(0, w, h, 8, SDL_PIXELFORMAT_INDEX8);
 	// One palette for both, so that the blit copies indexes as they are.
 	SDL_SetSurfacePalette(cel, screen->format->palette);
-	for (int y = 0; y < kCelH; ++y)
-		memcpy((byte *)cel->pixels + y * cel->pitch, &sprite()[(size_t)y * kCelW], kCelW);
+	for (int y = 0; y < h; ++y)
+		for (int x = 0; x < w; ++x)
+			((byte *)cel->pixels)[y * cel->pitch + x] = sprite()[(size_t)y * step * kCelW + x * step];
 	SDL_SetColorKey(cel, SDL_TRUE, 0);
 	SDL_SetSurfaceRLE(cel, 1);
 	// The room's pixels (colour 0) where the z-plane is, and the key colour 255 elsewhere.
@@ -184,7 +190,7 @@ void celsColourKey(benchmark::State &state) {
 	SDL_SetSurfaceRLE(front, 1);
 	for (auto _ : state) {
 		for (int k = 0; k < kCels; ++k) {
-			SDL_Rect at = {celX(k), celY(k), kCelW, kCelH};
+			SDL_Rect at = {celX(k), celY(k), w, h};
 			SDL_BlitSurface(cel, nullptr, screen, &at);
 			SDL_Rect behind = at;
 			SDL_BlitSurface(front, &at, screen, &behind);
@@ -279,10 +285,12 @@ void registerCels() {
 	benchmark::RegisterBenchmark("Cels64x80/akos_codec1/ours", akosCodec1)->Unit(benchmark::kMillisecond);
 	benchmark::RegisterBenchmark("Cels64x80/akos_codec16/ours", akosCodec16)->Unit(benchmark::kMillisecond);
 	benchmark::RegisterBenchmark("Cels64x80/unscaled_masked/ours", celsUnscaled)->Unit(benchmark::kMillisecond);
-	benchmark::RegisterBenchmark("Cels64x80/scale128_masked/ours", celsScaled)->Unit(benchmark::kMillisecond);
+	benchmark::RegisterBenchmark("Cels64x80/scale128_masked_vs_prescaled_blit/ours", celsScaled)
+	    ->Unit(benchmark::kMillisecond);
 #ifdef HAVE_PEER_SDL2
-	benchmark::RegisterBenchmark("Cels64x80/unscaled_masked/peer", celsColourKey)->Unit(benchmark::kMillisecond);
-	benchmark::RegisterBenchmark("Cels64x80/scale128_masked/peer", celsColourKey)->Unit(benchmark::kMillisecond);
+	benchmark::RegisterBenchmark("Cels64x80/unscaled_masked/peer", celsColourKey, 1)->Unit(benchmark::kMillisecond);
+	benchmark::RegisterBenchmark("Cels64x80/scale128_masked_vs_prescaled_blit/peer", celsColourKey, 2)
+	    ->Unit(benchmark::kMillisecond);
 #endif
 }
 

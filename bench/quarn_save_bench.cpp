@@ -1,8 +1,10 @@
 // Saving and loading the state of v5_play after its boot and 30 steps: the time of a whole save
-// (frame and state through the save-file manager) and of a whole load, with the file's bytes;
+// (frame and state through the save-file manager, the screen's thumbnail included) and of a
+// whole load, with the file's bytes;
 // and the save file's size against the same uncompressed serialization written by zlib's gzip
 // at level 6.
 #include "common/memstream.h"
+#include "support/warnings.h"
 #include "test/quarn/engine/resource_game.h"
 #include "test/quarn/support/game_folder.h"
 
@@ -29,12 +31,15 @@ struct PlayedGame {
 			return false;
 		}
 		h.hashFrames = false;
+		// The screen a real backend lends the thumbnail, which a user's save carries.
+		h.system().lendScreen = true;
 		vm = &h.createEngine(game.record());
 		if (h.runGame(30).getCode() != Common::kNoError) {
 			state.SkipWithError("the engine does not start");
 			return false;
 		}
 		vm->_saveLoadDescription = "bench";
+		h.system().clearLog();
 		return true;
 	}
 	// The save file's bytes before the save-file manager compresses them.
@@ -64,6 +69,8 @@ void saveState(benchmark::State &state) {
 			return;
 		}
 	}
+	if (BenchSupport::failOnWarning(state, g.h.system()))
+		return;
 	bytes = g.file(1).size();
 	state.counters["file_bytes"] = (double)bytes;
 	state.counters["state_bytes"] = (double)g.uncompressed().size();
@@ -86,6 +93,8 @@ void loadState(benchmark::State &state) {
 			return;
 		}
 	}
+	if (BenchSupport::failOnWarning(state, g.h.system()))
+		return;
 	state.counters["file_bytes"] = (double)bytes;
 }
 BENCHMARK(loadState)->Unit(benchmark::kMicrosecond);
@@ -99,6 +108,8 @@ void fileSizeAgainstGzip6(benchmark::State &state) {
 	std::string ours;
 	for (auto _ : state)
 		ours = g.file(2);
+	if (BenchSupport::failOnWarning(state, g.h.system()))
+		return;
 	state.counters["uncompressed_bytes"] = (double)plain.size();
 	state.counters["ours_bytes"] = (double)ours.size();
 #ifdef HAVE_PEER_ZLIB

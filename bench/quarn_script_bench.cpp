@@ -2,14 +2,16 @@
 // loop in version-2 code (one-byte variables, no fast forms), in version-0 code (every operand one
 // byte) and in version-6 stack code, run through the script rig,
 // against the loop in Lua 5.4 over a numbered table (the lua5.4 program, run as a process; its own clock times the loop
-// alone). Both sides are timed by hand, ours around the run alone, so that their names pair as one case.
+// alone). Both sides are timed by hand, ours around the run alone, so that their names pair as one case, and by the
+// same clock: the process's CPU time through C's clock(), which is what Lua's os.clock reads (a wall clock on one side
+// only would charge ours, not Lua, for the machine's load).
 #include "script_rig.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -23,9 +25,9 @@ const int64_t kIterations = int64_t(kInner) * kOuter;
 void timeLoop(benchmark::State &state, QuarnTest::ScriptRig &rig) {
 	for (auto _ : state) {
 		rig.vm()._quarnVars[101] = 0;
-		const auto start = std::chrono::steady_clock::now();
+		const std::clock_t start = std::clock();
 		rig.vm().runScript(1, false, false, nullptr);
-		state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+		state.SetIterationTime(double(std::clock() - start) / CLOCKS_PER_SEC);
 		if (rig.vm()._quarnVars[101] != (int32)(kIterations * 3))
 			state.SkipWithError("wrong result");
 	}

@@ -5,6 +5,7 @@
 #include "common/textconsole.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Audio {
 
@@ -48,8 +49,19 @@ int readExpanded(Common::SeekableReadStream &source, int16 *buffer, const int nu
 	while (samples < numSamples) {
 		const uint32 want = std::min<uint32>(kReadBlock, (uint32)(numSamples - samples));
 		const uint32 got = source.read(block, want);
-		for (uint32 i = 0; i < got; ++i)
-			buffer[samples + (int)i] = expand(block[i]);
+		int16 *out = buffer + samples;
+		uint32 i = 0;
+		// Eight expansions are taken before any is stored: the buffer might alias the table, so
+		// a store after each would hold back the next loads, and the compiler could not merge
+		// the stores.
+		for (; i + 8 <= got; i += 8) {
+			int16 eight[8];
+			for (int k = 0; k < 8; ++k)
+				eight[k] = expand(block[i + k]);
+			memcpy(out + i, eight, sizeof(eight));
+		}
+		for (; i < got; ++i)
+			out[i] = expand(block[i]);
 		samples += (int)got;
 		// A short read is the end; the source's end flag says so from then on.
 		if (got < want || source.eos())

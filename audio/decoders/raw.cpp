@@ -37,7 +37,16 @@ public:
 	Timestamp getLength() const override { return _length; }
 
 private:
-	int readChunk(int want);
+	int readChunk(byte *dst, int want);
+
+#ifdef VANTREL_LITTLE_ENDIAN
+	static constexpr bool kHostLE = true;
+#else
+	static constexpr bool kHostLE = false;
+#endif
+	// Signed 16-bit samples in the host's byte order are what the caller's buffer holds: the
+	// source is read straight into it, without a copy through the block.
+	static constexpr bool kReadInPlace = bytesPerSample == 2 && !isUnsigned && isLE == kHostLE;
 
 	static int16 convert(const byte *p) {
 		uint16 v;
@@ -62,10 +71,9 @@ private:
 };
 
 template<int bytesPerSample, bool isUnsigned, bool isLE>
-int RawStream<bytesPerSample, isUnsigned, isLE>::readChunk(int want) {
+int RawStream<bytesPerSample, isUnsigned, isLE>::readChunk(byte *dst, int want) {
 	int n = want < kBlockSamples ? want : kBlockSamples;
 	int total = 0;
-	byte *dst = _buffer;
 	while (n > 0 && !endOfData()) {
 		const uint32 bytesRead = _stream->read(dst, (uint32)(n * bytesPerSample));
 		if (_stream->pos() == _stream->size() || _stream->err() || _stream->eos())
@@ -85,8 +93,17 @@ int RawStream<bytesPerSample, isUnsigned, isLE>::readBuffer(int16 *buffer, const
 	if (numSamples <= 0)
 		return 0;
 	int left = numSamples;
+	if (kReadInPlace) {
+		while (left > 0) {
+			const int k = readChunk((byte *)(buffer + (numSamples - left)), left);
+			if (k == 0)
+				break;
+			left -= k;
+		}
+		return numSamples - left;
+	}
 	while (left > 0) {
-		const int k = readChunk(left);
+		const int k = readChunk(_buffer, left);
 		if (k == 0)
 			break;
 		const byte *src = _buffer;

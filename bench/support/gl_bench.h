@@ -140,6 +140,9 @@ private:
 		setenv("DISPLAY", display.c_str(), 1);
 		setenv("SDL_VIDEODRIVER", "x11", 1);
 		setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+		// One renderer thread: llvmpipe's workers, one a core, would share the cores with Xvfb
+		// and the machine's other work, and their waits swamp the figures.
+		setenv("LP_NUM_THREADS", "0", 0);
 		if (SDL_Init(SDL_INIT_VIDEO) != 0) {
 			_why = std::string("SDL_Init: ") + SDL_GetError();
 			return;

@@ -17,6 +17,7 @@ struct Layout565 {
 	typedef uint16 Pixel;
 	typedef uint32 Wide;
 	static const Wide kMask = 0x07E0F81F;
+	static const Pixel kColour = 0xFFFF, kAboveLowest = 0xF7DE;
 	static Wide spread(Pixel p) { return ((Wide)p | ((Wide)p << 16)) & kMask; }
 	static Pixel fold(Wide w) {
 		w &= kMask;
@@ -29,6 +30,7 @@ struct Layout555 {
 	typedef uint16 Pixel;
 	typedef uint32 Wide;
 	static const Wide kMask = 0x03E07C1F;
+	static const Pixel kColour = 0x7FFF, kAboveLowest = 0x7BDE;
 	static Wide spread(Pixel p) { return ((Wide)p | ((Wide)p << 16)) & kMask; }
 	static Pixel fold(Wide w) {
 		w &= kMask;
@@ -41,6 +43,7 @@ struct Layout8888 {
 	typedef uint32 Pixel;
 	typedef uint64 Wide;
 	static const Wide kMask = 0x00FF00FF00FF00FFULL;
+	static const Pixel kColour = 0xFFFFFFFF, kAboveLowest = 0xFEFEFEFE;
 	static Wide spread(Pixel p) { return ((Wide)(p & 0x00FF00FF)) | ((Wide)(p & 0xFF00FF00) << 24); }
 	static Pixel fold(Wide w) {
 		w &= kMask;
@@ -53,6 +56,7 @@ struct Layout888 {
 	typedef uint32 Pixel;
 	typedef uint64 Wide;
 	static const Wide kMask = 0x000000FF00FF00FFULL;
+	static const Pixel kColour = 0x00FFFFFF, kAboveLowest = 0x00FEFEFE;
 	static Wide spread(Pixel p) { return ((Wide)(p & 0x00FF00FF)) | ((Wide)(p & 0x0000FF00) << 24); }
 	static Pixel fold(Wide w) {
 		w &= kMask;
@@ -60,10 +64,14 @@ struct Layout888 {
 	}
 };
 
-// (x + y) / 2
+// (x + y) / 2, as x & y plus half of x ^ y in each channel: the same result as the spread
+// sum, without spreading (the scalers' commonest blend). kColour are the bits a blend keeps,
+// kAboveLowest each channel's bits but its lowest, which the halving would move into the
+// channel below.
 template<class L>
 inline typename L::Pixel avg(typename L::Pixel x, typename L::Pixel y) {
-	return L::fold((L::spread(x) + L::spread(y)) >> 1);
+	typedef typename L::Pixel P;
+	return (P)(((x & y) + ((P)(x ^ y) & L::kAboveLowest) / 2) & L::kColour);
 }
 
 // (w + x + y + z) / 4

@@ -170,8 +170,18 @@ void runRule(const uint8 *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int
 		const uint8 *s = src + (size_t)y * srcPitch;
 		uint8 *d0 = dst + (size_t)y * 2 * dstPitch;
 		uint8 *d1 = d0 + dstPitch;
+		// The window slides one column a pixel: three of its columns are the last pixel's, and
+		// only the rightmost one is read. Loaded again each pixel, all sixteen had to come after
+		// the last pixel's stores, which might have changed them.
+		gather(w, s, srcPitch);
 		for (int x = 0; x < width; ++x) {
-			gather(w, s + x * n, srcPitch);
+			if (x > 0) {
+				const uint8 *c = s + (x + 2) * n;
+				w.I = w.E, w.E = w.F, w.F = w.J, w.J = load<P>(c - srcPitch);
+				w.G = w.A, w.A = w.B, w.B = w.K, w.K = load<P>(c);
+				w.H = w.Q, w.Q = w.D, w.D = w.L, w.L = load<P>(c + srcPitch);
+				w.M = w.N, w.N = w.O, w.O = w.Pp, w.Pp = load<P>(c + 2 * srcPitch);
+			}
 			P tl, tr, bl, br;
 			Rule<Lay>::apply(w, tl, tr, bl, br);
 			store(d0 + 2 * x * n, tl);

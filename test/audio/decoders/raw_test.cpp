@@ -76,30 +76,41 @@ TEST(RawStream, LengthInFramesAndRefusedSources) {
 	EXPECT_EQ(log.warnings().size(), 5u);
 }
 
+// In both byte orders: the one of the host is read straight into the caller's buffer.
 TEST(RawStream, LargeRequestsAcrossBlocks) {
-	std::vector<uint8_t> bytes(2 * 6000);
-	for (size_t i = 0; i < 6000; ++i) {
-		bytes[2 * i] = (uint8_t)(i >> 8);
-		bytes[2 * i + 1] = (uint8_t)i;
+	for (const byte order : {byte(0), byte(Audio::kRawLittleEndian)}) {
+		SCOPED_TRACE(order ? "little-endian" : "big-endian");
+		std::vector<uint8_t> bytes(2 * 6000);
+		for (size_t i = 0; i < 6000; ++i) {
+			bytes[2 * i + (order ? 1 : 0)] = (uint8_t)(i >> 8);
+			bytes[2 * i + (order ? 0 : 1)] = (uint8_t)i;
+		}
+		std::unique_ptr<SeekableAudioStream> s = rawOver(bytes, Audio::kRaw16Bits | order);
+		std::vector<int16_t> buf(5000);
+		ASSERT_EQ(s->readBuffer(buf.data(), 5000), 5000);
+		EXPECT_EQ(buf, TestSupport::ramp(5000));
+		EXPECT_FALSE(s->endOfData());
+		// The call that delivers the last samples already reports the end.
+		std::vector<int16_t> last(5000, 1234);
+		EXPECT_EQ(s->readBuffer(last.data(), 5000), 1000);
+		EXPECT_TRUE(s->endOfData());
+		for (int i = 0; i < 1000; ++i)
+			ASSERT_EQ(last[i], (int16_t)(5000 + i)) << i;
+		EXPECT_EQ(last[1000], 1234);
+		EXPECT_EQ(s->readBuffer(last.data(), 5000), 0);
 	}
-	std::unique_ptr<SeekableAudioStream> s = rawOver(bytes, Audio::kRaw16Bits);
-	std::vector<int16_t> buf(5000);
-	ASSERT_EQ(s->readBuffer(buf.data(), 5000), 5000);
-	EXPECT_EQ(buf, TestSupport::ramp(5000));
-	EXPECT_FALSE(s->endOfData());
-	// The call that delivers the last samples already reports the end.
-	EXPECT_EQ(s->readBuffer(buf.data(), 5000), 1000);
-	EXPECT_TRUE(s->endOfData());
-	EXPECT_EQ(s->readBuffer(buf.data(), 5000), 0);
 }
 
 TEST(RawStream, ReadsBlocksOfAtMost2048Samples) {
-	TestSupport::CountingReadStream source(std::string(2 * 6000, '\x01'));
-	std::unique_ptr<SeekableAudioStream> s(Audio::makeRawStream(&source, 8000, Audio::kRaw16Bits, DisposeAfterUse::NO));
-	std::vector<int16_t> buf(5000);
-	EXPECT_EQ(s->readBuffer(buf.data(), 5000), 5000);
-	EXPECT_EQ(source.reads, 3); // 2048, 2048, 904
-	EXPECT_EQ(source.pos(), 10000);
+	for (const byte order : {byte(0), byte(Audio::kRawLittleEndian)}) {
+		TestSupport::CountingReadStream source(std::string(2 * 6000, '\x01'));
+		std::unique_ptr<SeekableAudioStream> s(
+		    Audio::makeRawStream(&source, 8000, Audio::kRaw16Bits | order, DisposeAfterUse::NO));
+		std::vector<int16_t> buf(5000);
+		EXPECT_EQ(s->readBuffer(buf.data(), 5000), 5000);
+		EXPECT_EQ(source.reads, 3); // 2048, 2048, 904
+		EXPECT_EQ(source.pos(), 10000);
+	}
 }
 
 // A source that fails ends the stream; a seek that meets the failure says so.
