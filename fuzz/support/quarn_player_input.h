@@ -4,6 +4,7 @@
 // A game on the tests' headless harness whose sound 1 is the fuzzer's input, for the platform
 // players' targets.
 
+#include "audio/mixer.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/resource/resource.h"
 #include "harness.h"
@@ -31,8 +32,20 @@ public:
 		return vm;
 	}
 	Audio::Mixer *mixer() { return _h->system().getMixer(); }
+	// A stereo mixer at kLowRate, for the players that render at the mixer's rate: a second of
+	// song is a fifth of the samples it is at 44.1 kHz, and every tick of it still runs.
+	static const int kLowRate = 8000;
+	static Audio::Mixer *lowRateMixer() {
+		static Audio::MixerImpl *mixer = nullptr;
+		if (!mixer) {
+			mixer = new Audio::MixerImpl(kLowRate, true, 512, 2, true, &stillClock);
+			mixer->setReady(true);
+		}
+		return mixer;
+	}
 
 private:
+	static uint32 stillClock() { return 0; }
 	static QuarnTest::Harness *_h;
 };
 
