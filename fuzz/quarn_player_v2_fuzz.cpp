@@ -1,6 +1,6 @@
-// Plays the input as sound 1 through the PC speaker and PCjr players for up to 2 seconds of output (until it ends):
-// byte 0 picks the player (bit 0: the version-1 one of Maniac Mansion), the device (bit 1:
-// PCjr) and the old bundle's header (bit 2); the rest is the resource. Any read outside the
+// Plays the input as sound 1 through the PC speaker and PCjr players until it ends, for at most
+// 2 seconds of output: byte 0 picks the player (bit 0: the version-1 one of Maniac Mansion), the
+// device (bit 1: PCjr) and the old bundle's header (bit 2); the rest is the resource. Any read outside the
 // data, or a hang, is a fault.
 #include "engines/quarn/players/player_v1.h"
 #include "engines/quarn/players/player_v2.h"

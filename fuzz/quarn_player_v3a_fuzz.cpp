@@ -1,7 +1,7 @@
-// Plays the input through the Amiga version-3 player for up to 2 seconds of output (until it ends): byte 0 picks the
-// game (bit 0: Loom, else Indy3), the next two the length of the instrument bank that follows
-// (little-endian), and the rest is sound 1, an effect or a song. Any read outside the data, or
-// a hang, is a fault.
+// Plays the input through the Amiga version-3 player until it ends, for at most 2 seconds of
+// output: byte 0 picks the game (bit 0: Loom, else Indy3), the next two the length of the
+// instrument bank that follows (little-endian), and the rest is sound 1, an effect or a song.
+// Any read outside the data, or a hang, is a fault.
 #include "engines/quarn/players/player_v3a.h"
 #include "fuzz/support/quarn_player_input.h"
 
