@@ -21,7 +21,7 @@ namespace {
 const int64 kMostBytes = 4 << 20;
 // What the arrays one input defines may take in all: an input that makes the largest array
 // again and again only waits on fresh pages.
-const int64 kMostBytesInAll = 16 << 20;
+const int64 kMostBytesInAll = 8 << 20;
 
 class Input {
 public:
