@@ -19,8 +19,13 @@ public:
 		if (!_h)
 			_h = new QuarnTest::Harness();
 	}
-	// The system keeps every line logged; kept across inputs they would grow without end.
-	~PlayerInput() { _h->system().clearLog(); }
+	// What the input made goes with it: the system keeps every line logged, which kept across
+	// inputs would grow without end, and an engine or log kept to the next input makes the leak
+	// check walk them after every input.
+	~PlayerInput() {
+		_h->destroyEngine();
+		_h->system().clearLog();
+	}
 
 	// A DOS game of the version, id and features with the bytes as sound 1.
 	Quarn::QuarnEngine &game(int version, byte id, uint32 features, const uint8_t *data, size_t size) {
