@@ -129,5 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 		a.drawActorCostume();
 	}
 	Common::installErrorHandler(nullptr);
+	// What the input made goes with it: a log or an engine kept to the next input would make
+	// the leak check walk them after every input.
+	h->destroyEngine();
+	h->system().clearLog();
 	return 0;
 }

@@ -11,6 +11,8 @@
 #include "fuzz/support/fuzz_script.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -31,8 +33,16 @@ const std::string &folder() {
 	return dir;
 }
 
+// The folder holds only the files an input wrote; removed here rather than by a shell, which
+// would cost a process per input.
 void clear(const std::string &dir) {
-	(void)!system(("rm -rf '" + dir + "'/* '" + dir + "'/.[!.]*").c_str());
+	if (DIR *d = opendir(dir.c_str())) {
+		while (const dirent *e = readdir(d)) {
+			if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
+				unlink((dir + "/" + e->d_name).c_str());
+		}
+		closedir(d);
+	}
 }
 
 void write(const std::string &path, const std::string &bytes) {
@@ -76,5 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		for (const DetectedGame &g : games)
 			FuzzSupport::check(!g.gameId.empty() && !g.suggestedTarget.empty());
 	}
+	// The test system keeps every line logged: kept across inputs they would grow without end,
+	// and the leak check would walk them after every input.
+	static_cast<TestSupport::TestSystem *>(g_system)->clearLog();
 	return 0;
 }

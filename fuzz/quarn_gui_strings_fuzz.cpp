@@ -11,6 +11,7 @@
 #include "engines/quarn/dialogs/dialogs.h"
 #include "engines/quarn/dialogs/gui_strings.h"
 #include "engines/quarn/resource/resource.h"
+#include "support/test_system.h"
 
 #include <cstring>
 
@@ -21,10 +22,16 @@ namespace {
 void lookEverywhere(Quarn::QuarnEngine &vm, Quarn::InfoDialog &dialog) {
 	for (int slot = -2; slot < 40; ++slot)
 		vm.getBannerColor(slot);
+	// Every string read through the dialog first: one too damaged to read ends the run here,
+	// rather than inside the lookups below, which make a dialog of their own that the jump back
+	// would leave behind for the leak check to find after the input.
+	const int last = vm._game.version >= 6 ? 39 : 46;
+	for (int n = 0; n <= last; ++n)
+		dialog.getPlainEngineString(n);
+	for (int n = 0; n <= last; ++n)
+		dialog.lookUpGuiMessage(n);
 	for (int id = 0; id <= 62; ++id)
 		vm.getGUIString(id);
-	for (int n = 0; n <= (vm._game.version >= 6 ? 39 : 46); ++n)
-		dialog.lookUpGuiMessage(n);
 	char bar[64];
 	for (int id : {2, 27, 28, 29})
 		for (int value : {-5, 0, 9, 127, 300})
@@ -51,12 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	}
 	QuarnTest::ScriptRig &rig = *rigs[which];
 	Quarn::QuarnEngine &vm = rig.vm();
-	// The test system keeps every line logged: kept across inputs they would grow without end.
-	rig.harness().system().clearLog();
 	vm._language = input[0] & 4 ? Common::kLangGerman : Common::kLangEnglish;
 	vm._game.platform = input[0] & 8 ? Common::kPlatformSegaCD : Common::kPlatformDOS;
-	for (int n = 1; n < 40; ++n)
-		vm._res->nukeResource(Quarn::rtString, (Quarn::ResId)n);
 
 	size_t at = 2;
 	const size_t tableSize = std::min<size_t>(input[1], size - at);
@@ -79,7 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 			vm._quarnVars[89 + n] = n;
 	}
 
-	Quarn::InfoDialog dialog(&vm, Common::U32String());
-	rig.expectFatal([&] { lookEverywhere(vm, dialog); });
+	{
+		Quarn::InfoDialog dialog(&vm, Common::U32String());
+		rig.expectFatal([&] { lookEverywhere(vm, dialog); });
+	}
+	// What the input made goes with it: the strings, and the lines the test system keeps, which
+	// kept across inputs would grow without end and make the leak check walk them each input.
+	for (int n = 1; n < 40; ++n)
+		vm._res->nukeResource(Quarn::rtString, (Quarn::ResId)n);
+	// The system of the rig made last is the one that logs, for every rig.
+	static_cast<TestSupport::TestSystem *>(g_system)->clearLog();
 	return 0;
 }

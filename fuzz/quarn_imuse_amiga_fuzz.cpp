@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 	GUI::MessageDialog::Responder previous =
 	    GUI::MessageDialog::setResponder([](const GUI::MessageDialog &) { return 0; });
 	{
-		std::unique_ptr<Quarn::IMuseDriver_Amiga> driver(new Quarn::IMuseDriver_Amiga(run.mixer()));
+		std::unique_ptr<Quarn::IMuseDriver_Amiga> driver(new Quarn::IMuseDriver_Amiga(run.lowRateMixer()));
 		if (driver->open() == 0) {
 			for (int p = 0; p < 8; ++p) {
 				MidiChannel *c = driver->allocateChannel();
@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 				c->noteOn((byte)(36 + 9 * p), 100);
 				c->pitchBend((int16)(p * 2000 - 8192));
 			}
-			std::vector<int16> buffer(2 * 4410);
+			// A tenth of a second a call.
+			std::vector<int16> buffer(2 * FuzzSupport::PlayerInput::kLowRate / 10);
 			for (int i = 0; i < 10; ++i)
 				driver->readBuffer(buffer.data(), (int)buffer.size());
 			driver->close();

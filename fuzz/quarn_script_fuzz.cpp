@@ -1,11 +1,12 @@
-// Runs the input as a version-5 global script for a few frames under an instruction budget:
-// it must end cleanly or with an orderly fatal error, never a sanitizer report or a hang. It
-// runs twice, with the fast forms and with the table's handlers alone, and both runs must end
-// alike; then the same as version-6 code, as the code of HE 60 and HE 70 games, and once each
-// as version-0 (Maniac Mansion's, whose talking actor is its own), 2, 3 and 4 code, whose tables
-// have no fast forms. Every run starts from a fresh
-// engine and fresh settings, so that what one run left behind (slots, nesting, pointers into
-// its code, settings a script wrote) cannot reach the next.
+// Runs the input as a script for a few frames under an instruction budget: it must end cleanly
+// or with an orderly fatal error, never a sanitizer report or a hang. Byte 0 picks the kind of
+// code the rest is (its value mod 8): version-5 code, version-6 code, the code of HE 60 or of
+// HE 70 games, each run twice, with the fast forms and with the table's handlers alone, where
+// both runs must end alike; or version-0 (Maniac Mansion's, whose talking actor is its own), 2,
+// 3 or 4 code, whose tables have no fast forms, run once. One kind an input: a fresh engine
+// costs far more than the script it runs. Every run starts from a fresh engine and fresh
+// settings, so that what one run left behind (slots, nesting, pointers into its code, settings
+// a script wrote) cannot reach the next.
 #include "script_rig.h"
 
 #include "common/config-manager.h"
@@ -47,18 +48,32 @@ Outcome run(const std::vector<byte> &code, bool forms, int version, int heversio
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
-	const std::vector<byte> code(input, input + size);
-	const struct { int version, heversion; } kinds[] = {{5, 0}, {6, 0}, {6, 60}, {6, 70}};
-	for (const auto &k : kinds) {
-		const Outcome fast = run(code, true, k.version, k.heversion),
-		              handlers = run(code, false, k.version, k.heversion);
-		if (fast.fatal != handlers.fatal || !(fast.state == handlers.state)) {
-			fprintf(stderr, "Version %d (HE %d): the fast forms and the handlers end apart: \"%s\" against \"%s\"\n",
-			        k.version, k.heversion, fast.fatal.c_str(), handlers.fatal.c_str());
-			abort();
-		}
+	if (size < 1)
+		return 0;
+	const struct {
+		int version, heversion;
+		bool bothForms;
+	} kinds[] = {
+	    {5, 0, true},  // version 5
+	    {6, 0, true},  // version 6
+	    {6, 60, true}, // HE 60
+	    {6, 70, true}, // HE 70
+	    {0, 0, false}, // Maniac Mansion's version 0
+	    {2, 0, false}, // version 2
+	    {3, 0, false}, // version 3
+	    {4, 0, false}, // version 4
+	};
+	const auto &k = kinds[input[0] % 8];
+	const std::vector<byte> code(input + 1, input + size);
+	if (!k.bothForms) {
+		run(code, false, k.version, k.heversion);
+		return 0;
 	}
-	for (int version : {0, 2, 3, 4})
-		run(code, false, version, 0);
+	const Outcome fast = run(code, true, k.version, k.heversion), handlers = run(code, false, k.version, k.heversion);
+	if (fast.fatal != handlers.fatal || !(fast.state == handlers.state)) {
+		fprintf(stderr, "Version %d (HE %d): the fast forms and the handlers end apart: \"%s\" against \"%s\"\n",
+		        k.version, k.heversion, fast.fatal.c_str(), handlers.fatal.c_str());
+		abort();
+	}
 	return 0;
 }

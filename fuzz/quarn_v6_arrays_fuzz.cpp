@@ -4,7 +4,8 @@
 //
 // Input: a flag byte (bit 0: an HE 61 game), a 16-bit length and that many bytes of array
 // block, then operations of an opcode byte and its operands. Arrays of more than a few
-// megabytes that the engine would make are passed over: they cost memory, not coverage.
+// megabytes that the engine would make are passed over, and so are arrays past a few more
+// megabytes in all: they cost memory, not coverage.
 #include "script_rig.h"
 
 #include "common/memstream.h"
@@ -18,6 +19,9 @@
 namespace {
 
 const int64 kMostBytes = 4 << 20;
+// What the arrays one input defines may take in all: an input that makes the largest array
+// again and again only waits on fresh pages.
+const int64 kMostBytesInAll = 8 << 20;
 
 class Input {
 public:
@@ -38,13 +42,35 @@ private:
 	const uint8_t *_p, *_end;
 };
 
+// The bytes of the array at most, or 0 where the engine refuses the dimensions.
+int64 arrayBytes(int dim2, int dim1) {
+	if (dim2 < -1 || dim1 < -1 || dim2 > 65534 || dim1 > 65534)
+		return 0;
+	return 2 * (int64)(dim2 + 1) * (dim1 + 1);
+}
+
 // Whether defining the array would succeed with more bytes than the fuzzer should spend.
 bool tooBig(int dim2, int dim1) {
-	if (dim2 < -1 || dim1 < -1 || dim2 > 65534 || dim1 > 65534)
-		return false; // refused by the engine
-	const int64 bytes = 2 * (int64)(dim2 + 1) * (dim1 + 1);
+	const int64 bytes = arrayBytes(dim2, dim1);
 	return bytes > kMostBytes && bytes < INT32_MAX;
 }
+
+// The bytes the input's arrays have taken so far; a definition past kMostBytesInAll is passed
+// over.
+class Spending {
+public:
+	bool mayDefine(int dim2, int dim1) {
+		const int64 bytes = arrayBytes(dim2, dim1);
+		if (tooBig(dim2, dim1) || (bytes < INT32_MAX && _spent + bytes > kMostBytesInAll))
+			return false;
+		if (bytes < INT32_MAX) // else refused by the engine
+			_spent += bytes;
+		return true;
+	}
+
+private:
+	int64 _spent = 0;
+};
 
 bool blockTooBig(const std::vector<byte> &block) {
 	for (size_t i = 0; i + 1 < block.size(); i += 8) {
@@ -68,7 +94,7 @@ void runCode(QuarnTest::ScriptRig &rig, const byte *code, size_t size) {
 	}
 }
 
-void operate(QuarnTest::ScriptRig &rig, Input &in) {
+void operate(QuarnTest::ScriptRig &rig, Input &in, Spending &spending) {
 	Quarn::QuarnEngine_v6 &vm = static_cast<Quarn::QuarnEngine_v6 &>(rig.vm());
 	for (int ops = 0; ops < 64 && !in.empty(); ++ops) {
 		const byte op = in.u8();
@@ -76,7 +102,7 @@ void operate(QuarnTest::ScriptRig &rig, Input &in) {
 		switch (op % 10) {
 			case 0: {
 				const int type = in.u8() % 7, dim2 = in.s16(), dim1 = in.s16();
-				if (!tooBig(dim2, dim1))
+				if (spending.mayDefine(dim2, dim1))
 					vm.defineArray(var, type, dim2, dim1);
 				break;
 			}
@@ -122,7 +148,7 @@ void operate(QuarnTest::ScriptRig &rig, Input &in) {
 				// A list assigned from a start column.
 				vm._quarnStackPos = 0;
 				const int count = in.u8() % 9, start = in.s16();
-				if (tooBig(0, start + count))
+				if (!spending.mayDefine(0, start + count))
 					break;
 				for (int i = 0; i < count; ++i)
 					vm.push(in.s16());
@@ -183,7 +209,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		Common::MemoryReadStream stream(block.data(), (uint32)block.size());
 		vm.readArrayFromIndexFile(stream);
 	});
+	Spending spending;
 	for (int round = 0; round < 8 && !in.empty(); ++round)
-		rig.expectFatal([&] { operate(rig, in); });
+		rig.expectFatal([&] { operate(rig, in, spending); });
 	return 0;
 }

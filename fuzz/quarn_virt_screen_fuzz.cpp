@@ -19,13 +19,14 @@ namespace {
 
 const size_t kMostData = 65535;
 
+// Both buffers, a row at a time: a pixel at a time was most of an input's work.
 std::vector<byte> pixels(Quarn::VirtScreen &vs) {
-	std::vector<byte> out;
-	for (int y = 0; y < vs.h; ++y)
-		for (int x = 0; x < vs.w; ++x) {
-			out.push_back(*vs.getPixels(x, y));
-			out.push_back(*vs.getBackPixels(x, y));
-		}
+	const size_t row = (size_t)vs.w * vs.format.bytesPerPixel;
+	std::vector<byte> out(2 * row * (size_t)vs.h);
+	for (int y = 0; y < vs.h; ++y) {
+		memcpy(&out[2 * row * (size_t)y], vs.getPixels(0, y), row);
+		memcpy(&out[2 * row * (size_t)y + row], vs.getBackPixels(0, y), row);
+	}
 	return out;
 }
 

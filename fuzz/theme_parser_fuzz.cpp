@@ -9,7 +9,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static ThemeFuzzSystem fuzzSystem;
 	static GUI::ThemeEngine *loaded[8] = {};
-	if (size < 1)
+	// A longer text repeats the handlers a shorter one reaches, at the cost of its parsing: the
+	// built-in layouts' seeds come in parts below this.
+	const size_t kMostText = 16 * 1024;
+	if (size < 1 || size - 1 > kMostText)
 		return 0;
 	static const float kScales[] = {1.0f, 1.5f, 2.0f, 0.5f};
 	const int16 baseHeight = (data[0] & 4) ? 400 : 200;

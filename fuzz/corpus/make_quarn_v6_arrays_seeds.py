@@ -45,6 +45,10 @@ seeds = {
                      bytes([6, 5, 3]) + struct.pack("<hhh", 7, 8, 9) +
                      bytes([7, 6, 3]) + struct.pack("<h", 2) + struct.pack("<hhh", 10, 20, 30) +
                      bytes([9, 7, 1, 5]) + b"hello"),
+    # The largest array the target lets one definition make, made again and again (an input of
+    # 512 of them took seconds): past the target's bound for all of an input's arrays the rest
+    # are passed over.
+    "largest_arrays_again": seed(0, b"", b"".join(define(i % 8, 5, 63, 32767) for i in range(3))),
 }
 
 os.makedirs(here, exist_ok=True)

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 # Writes the seeds of the theme targets:
-#   theme_parser_fuzz/*: a selector byte (scale and base height) and a small theme text
+#   theme_parser_fuzz/*: a selector byte (scale and base height) and a small theme text, or a part
+#   of the built-in layouts
 #   theme_header_fuzz/*: THEMERC first lines
 #   theme_zip_fuzz/theme.zip: a theme zip of THEMERC and one text (the zip tool)
-import os, subprocess, sys, tempfile
+import os, re, subprocess, sys, tempfile
 
 here = os.path.dirname(os.path.abspath(__file__))
 
@@ -37,9 +38,57 @@ layouts = os.path.join(here, '..', '..', 'devtools', 'theme')
 large = layout_notation.xml_text(os.path.join(layouts, 'layouts-large.txt'), 'y>=H')
 small = layout_notation.xml_text(os.path.join(layouts, 'layouts-small.txt'), 'y<H')
 header = "<?xml version='1.0'?>\n"
-write(os.path.join(here, 'theme_parser_fuzz/layouts-large.stx'), b'\x04' + (header + large).encode())
-write(os.path.join(here, 'theme_parser_fuzz/layouts-small.stx'), b'\x00' + (header + small).encode())
-write(os.path.join(here, 'theme_parser_fuzz/layouts-both.stx'), b'\x05' + (header + large + small).encode())
+# The target passes over texts longer than its limit: each layout text is cut into parts of a
+# few dialogs each, every part with the text's globals.
+LIMIT = 16 * 1024
+
+
+def parts(text, limit=LIMIT):
+    lines = text.splitlines(keepends=True)
+    opening, closing = lines[0], lines[-1]
+    end_globals = next(i for i, line in enumerate(lines) if line.startswith('  </globals>'))
+    globals_block = ''.join(lines[1:end_globals + 1])
+    dialogs, current = [], []
+    for line in lines[end_globals + 1:-1]:
+        current.append(line)
+        if line.startswith('  </dialog>'):
+            dialogs.append(''.join(current))
+            current = []
+    # A dialog that imports another's layout takes that dialog into its part, ahead of it.
+    named = {re.search(r"<dialog name='([^']*)'", d).group(1): d for d in dialogs}
+
+    def with_imports(dialog, group):
+        needed = ''
+        for name in re.findall(r"<import layout='Dialog\.([^']*)'/>", dialog):
+            if name in named and named[name] not in group and named[name] not in needed:
+                needed += with_imports(named[name], group + needed)
+        return needed + dialog
+
+    out, group = [], ''
+    for dialog in dialogs:
+        if dialog in group:
+            continue
+        if group and len(header + opening + globals_block + group + with_imports(dialog, group) + closing) > limit - 1:
+            out.append(opening + globals_block + group + closing)
+            group = ''
+        group += with_imports(dialog, group)
+    if group:
+        out.append(opening + globals_block + group + closing)
+    return out
+
+
+for old_seed in ['layouts-large.stx', 'layouts-small.stx', 'layouts-both.stx']:
+    if os.path.exists(os.path.join(here, 'theme_parser_fuzz', old_seed)):
+        os.remove(os.path.join(here, 'theme_parser_fuzz', old_seed))
+large_parts, small_parts = parts(large), parts(small)
+for i, part in enumerate(large_parts):
+    write(os.path.join(here, 'theme_parser_fuzz/layouts-large-%02d.stx' % i), b'\x04' + (header + part).encode())
+for i, part in enumerate(small_parts):
+    write(os.path.join(here, 'theme_parser_fuzz/layouts-small-%02d.stx' % i), b'\x00' + (header + part).encode())
+# Both resolutions in one text, at scale 1.5: a short part of each.
+both = header + min(parts(large, LIMIT // 2), key=len) + min(parts(small, LIMIT // 2), key=len)
+assert len(both) < LIMIT, len(both)
+write(os.path.join(here, 'theme_parser_fuzz/layouts-both.stx'), b'\x05' + both.encode())
 write(os.path.join(here, 'theme_parser_fuzz/scaled.stx'), b'\x02' + THEME.encode())
 for name, line in [('plain', '[VANTREL_STX0.9.24:Test Theme]'), ('fields', '[VANTREL_STX0.9.24:A:B]'),
                    ('bom', '\ufeff[VANTREL_STX0.9.24:Name]')]:

@@ -4,6 +4,7 @@
 // A game on the tests' headless harness whose sound 1 is the fuzzer's input, for the platform
 // players' targets.
 
+#include "audio/mixer.h"
 #include "engines/quarn/quarn.h"
 #include "engines/quarn/resource/resource.h"
 #include "harness.h"
@@ -18,8 +19,13 @@ public:
 		if (!_h)
 			_h = new QuarnTest::Harness();
 	}
-	// The system keeps every line logged; kept across inputs they would grow without end.
-	~PlayerInput() { _h->system().clearLog(); }
+	// What the input made goes with it: the system keeps every line logged, which kept across
+	// inputs would grow without end, and an engine or log kept to the next input makes the leak
+	// check walk them after every input.
+	~PlayerInput() {
+		_h->destroyEngine();
+		_h->system().clearLog();
+	}
 
 	// A DOS game of the version, id and features with the bytes as sound 1.
 	Quarn::QuarnEngine &game(int version, byte id, uint32 features, const uint8_t *data, size_t size) {
@@ -31,8 +37,20 @@ public:
 		return vm;
 	}
 	Audio::Mixer *mixer() { return _h->system().getMixer(); }
+	// A stereo mixer at kLowRate, for the players that render at the mixer's rate: a second of
+	// song is a fifth of the samples it is at 44.1 kHz, and every tick of it still runs.
+	static const int kLowRate = 8000;
+	static Audio::Mixer *lowRateMixer() {
+		static Audio::MixerImpl *mixer = nullptr;
+		if (!mixer) {
+			mixer = new Audio::MixerImpl(kLowRate, true, 512, 2, true, &stillClock);
+			mixer->setReady(true);
+		}
+		return mixer;
+	}
 
 private:
+	static uint32 stillClock() { return 0; }
 	static QuarnTest::Harness *_h;
 };
 
