@@ -3,6 +3,21 @@
 #include "common/config-manager.h"
 
 namespace Common {
+
+String ConfigKey::defaultText() const {
+	switch (defaultValue.kind) {
+		case ConfigDefaultValue::kText:
+			return String(defaultValue.text);
+		case ConfigDefaultValue::kNumber:
+			return String::format("%i", defaultValue.number);
+		case ConfigDefaultValue::kFlag:
+			return String(defaultValue.flag ? "true" : "false");
+		case ConfigDefaultValue::kNone:
+			break;
+	}
+	return String();
+}
+
 namespace Settings {
 
 #define COMMON_CONFIG_KEY_ADDRESS(id, text, type, def, registered, gameMaySet) &id,

@@ -609,10 +609,35 @@ float ConfigManager::getFloat(const String &key, const String &domName) const {
 }
 
 bool ConfigManager::getBool(const ConfigKey &key, const String &domName) const {
-	bool absent = false;
-	if (key.defaultValue)
-		parseBool(key.defaultValue, absent);
+	const bool absent = key.defaultValue.kind == ConfigDefaultValue::kFlag && key.defaultValue.flag;
 	return getBoolOr(key.name, absent, domName);
+}
+
+int ConfigManager::getInt(const ConfigKey &key, const String &domName) const {
+	ValueSource source;
+	lookUp(key.name, domName, source);
+	if (source == kFoundNowhere)
+		return key.defaultValue.kind == ConfigDefaultValue::kNumber ? key.defaultValue.number : 0;
+	return getInt(String(key.name), domName);
+}
+
+const String &ConfigManager::get(const ConfigKey &key) const {
+	return get(key, String());
+}
+
+const String &ConfigManager::get(const ConfigKey &key, const String &domName) const {
+	ValueSource source;
+	const String &value = lookUp(key.name, domName, source);
+	if (source != kFoundNowhere || !key.hasDefault())
+		return value;
+	const String name(key.name);
+	if (!_declaredDefaultTexts.contains(name))
+		_declaredDefaultTexts.setVal(name, key.defaultText());
+	return _declaredDefaultTexts[name];
+}
+
+Path ConfigManager::getPath(const ConfigKey &key, const String &domName) const {
+	return Path::fromConfig(get(key, domName));
 }
 
 Path ConfigManager::getPath(const String &key, const String &domName) const {
@@ -708,8 +733,20 @@ void ConfigManager::registerDefault(const String &key, bool value) {
 }
 
 void ConfigManager::registerDefault(const ConfigKey &key) {
-	assert(key.defaultValue);
-	registerDefault(String(key.name), String(key.defaultValue));
+	assert(key.hasDefault());
+	const String name(key.name);
+	switch (key.defaultValue.kind) {
+		case ConfigDefaultValue::kNumber:
+			registerDefault(name, key.defaultValue.number);
+			break;
+		case ConfigDefaultValue::kFlag:
+			registerDefault(name, key.defaultValue.flag);
+			break;
+		case ConfigDefaultValue::kText:
+		case ConfigDefaultValue::kNone:
+			registerDefault(name, key.defaultText());
+			break;
+	}
 }
 
 void ConfigManager::setActiveDomain(const String &domName) {

@@ -113,8 +113,13 @@ public:
 	// A bool setting that may be absent, read through the lookup of get (registered defaults
 	// included): absent when nothing holds it, or when its text is no bool and no default is registered.
 	bool getBoolOr(const String &key, bool absent, const String &domName = String()) const;
-	// A bool setting read through its declaration: absent, it is the declared default.
+	// A setting read through its declaration: held nowhere (not even as a registered default), it
+	// is the declared default of its type (none: empty, 0 or false).
 	bool getBool(const ConfigKey &key, const String &domName = String()) const;
+	int getInt(const ConfigKey &key, const String &domName = String()) const;
+	const String &get(const ConfigKey &key) const;
+	const String &get(const ConfigKey &key, const String &domName) const;
+	Path getPath(const ConfigKey &key, const String &domName = String()) const;
 	Path getPath(const String &key, const String &domName = String()) const;
 	void setInt(const String &key, int value, const String &domName = String());
 	void setBool(const String &key, bool value, const String &domName = String());
@@ -195,6 +200,8 @@ private:
 	bool _writeBlocked;
 	// The malformed text last warned about, by key.
 	mutable HashMap<String, String, IgnoreCase_Hash, IgnoreCase_EqualTo> _warnedValues;
+	// The declared defaults' texts that get has handed out, by key: they live as long as the manager.
+	mutable HashMap<String, String, IgnoreCase_Hash, IgnoreCase_EqualTo> _declaredDefaultTexts;
 };
 
 } // namespace Common

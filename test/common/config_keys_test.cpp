@@ -61,7 +61,7 @@ TEST(ConfigKeys, EachKeyIsDeclaredOnceUnderItsOwnIdentifier) {
 		EXPECT_EQ(Common::Settings::findKey(row.key->name), row.key);
 		EXPECT_EQ(Common::Settings::findFamily(row.key->name), nullptr) << row.key->name << " looks computed";
 		if (row.key->registered == Common::ConfigDefault::kAtStart) {
-			EXPECT_NE(row.key->defaultValue, nullptr) << row.key->name;
+			EXPECT_TRUE(row.key->hasDefault()) << row.key->name;
 		}
 	}
 	EXPECT_EQ(Common::Settings::findKey("SUBTITLES"), &Common::Settings::kSubtitles) << "keys ignore case";
@@ -145,7 +145,7 @@ TEST(ConfigKeys, StartUpRegistersTheDeclaredDefaults) {
 		const bool atStart = row.key->registered == Common::ConfigDefault::kAtStart;
 		EXPECT_EQ(cfg.hasDefault(row.key->name), atStart) << row.key->name;
 		if (atStart) {
-			EXPECT_EQ(cfg.get(*row.key), row.key->defaultValue) << row.key->name;
+			EXPECT_EQ(cfg.get(*row.key), row.key->defaultText()) << row.key->name;
 		}
 	}
 	// The texts the typed registrations gave before the table held them.
@@ -153,6 +153,46 @@ TEST(ConfigKeys, StartUpRegistersTheDeclaredDefaults) {
 	EXPECT_EQ(cfg.getPath(Common::Settings::kShader), Common::Path("default", Common::Path::kNoSeparator));
 	EXPECT_TRUE(cfg.getPath(Common::Settings::kPath).empty());
 	EXPECT_EQ(cfg.getInt(Common::Settings::kMusicVolume), 192);
+}
+
+// Held nowhere, every declared key read through its declaration gives its declared default, of
+// its type, through each accessor its type allows; registered at start-up it reads the same.
+TEST(ConfigKeys, EveryKeyReadAbsentGivesItsDeclaredDefault) {
+	Common::ConfigManager bare, registered;
+	Common::Settings::registerStartDefaults(registered);
+	for (const Row &row : kRows) {
+		const ConfigKey &key = *row.key;
+		if (key.registered == Common::ConfigDefault::kByOwner && !key.hasDefault())
+			continue; // computed by its owner
+		for (const Common::ConfigManager *cfg : {&bare, &registered}) {
+			SCOPED_TRACE(std::string(key.name) + (cfg == &bare ? " (nothing registered)" : " (registered)"));
+			const Common::ConfigDefaultValue &def = key.defaultValue;
+			switch (key.type) {
+				case ConfigType::kBool:
+					EXPECT_EQ(cfg->getBool(key), def.kind == Common::ConfigDefaultValue::kFlag && def.flag);
+					break;
+				case ConfigType::kInt:
+				case ConfigType::kEnum:
+					EXPECT_EQ(cfg->getInt(key), def.number);
+					EXPECT_EQ(cfg->get(key), key.defaultText());
+					break;
+				case ConfigType::kString:
+					EXPECT_EQ(cfg->get(key), key.defaultText());
+					break;
+				case ConfigType::kPath:
+					EXPECT_EQ(cfg->getPath(key), Common::Path::fromConfig(key.defaultText()));
+					EXPECT_EQ(cfg->get(key), key.defaultText());
+					break;
+			}
+		}
+	}
+	// A few rows as their readers take them.
+	EXPECT_EQ(bare.getInt(Common::Settings::kTalkspeed), 60);
+	EXPECT_EQ(bare.getInt(Common::Settings::kPlatform), (int)Common::kPlatformDOS);
+	EXPECT_EQ(bare.get(Common::Settings::kGuiTheme), "zudidadidiziraz");
+	EXPECT_EQ(bare.getInt(Common::Settings::kScaleFactor), -1);
+	EXPECT_EQ(bare.getInt(Common::Settings::kAntialiasing), 0) << "declares none";
+	EXPECT_EQ(bare.get(Common::Settings::kDescription), "") << "declares none";
 }
 
 TEST(ConfigKeys, ABoolIsReadOneWayThroughItsDeclaration) {

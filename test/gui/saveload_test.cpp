@@ -88,6 +88,8 @@ protected:
 		ConfMan.addGameDomain("other");
 		ConfMan.setActiveDomain("other");
 		ConfMan.setInt("autosave_period", 300, kTarget);
+		// The list form unless a test asks for the grid, the program's default.
+		ConfMan.set("gui_saveload_chooser", "list", Common::ConfigManager::kApplicationDomain);
 		GUI::MessageDialog::setResponder(answerMessage);
 		g_messages.clear();
 		g_messageAnswer = 0;
