@@ -62,6 +62,7 @@ quarn_outside=(
 	'Games/MacMusicProgram.*'
 	'QuarnHE70CursorOnX.*'
 	'QuarnHE70RoomOnX.*'
+	'QuarnHE70SettingsOnX.*'
 	'QuarnMacIndy3TextOnX.*'
 	'QuarnMacV6ThumbnailOnX.*'
 	'QuarnMacIndy3BandOnX.*'
