@@ -1,7 +1,10 @@
 // The engine's debugger over the written v5_play after its boot. Byte 0 even: the rest is an
 // AKSQ payload for the costume-script dump, which reads nothing past it. Byte 0 odd: the rest
-// is command lines (one a line) typed into the console of the running game, then one game frame;
-// no command may read or write outside what it names, nor end the program.
+// is command lines (one a line) typed into the console of the running game; no command may
+// read or write outside what it names, nor end the program. Neither the game's own code nor a
+// frame runs: the game is booted once and shared by every input, and its scripts, run on a
+// variable a command set to a room or script number it does not have, end in the game's own
+// fatal error for such data.
 #include "engines/quarn/debugger.h"
 #include "fuzz/support/quarn_booted_game.h"
 
@@ -31,17 +34,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
 				end = text.size();
 			const std::string line = text.substr(from, end - from);
 			from = end + 1;
-			// Leaving the game or loading it anew are the program's own business.
+			// Leaving the game or loading it anew are the program's own business, and so is running
+			// the game's own code (a room's entry, a script, an inventory script), which the state
+			// other commands set may lead into the game's fatal errors for damaged data.
 			if (line.find("restart") != std::string::npos || line.find("loadgame") != std::string::npos ||
-			    line.find("exec") != std::string::npos || line.find("log") != std::string::npos)
+			    line.find("exec") != std::string::npos || line.find("log") != std::string::npos ||
+			    line.find("room") != std::string::npos || line.find("run") != std::string::npos ||
+			    line.find("start") != std::string::npos || line.find("pickup") != std::string::npos)
 				continue;
 			debugger->parseCommand(line.c_str());
 		}
-		// One frame lets what the commands did take effect. A frame redraws the whole room, and
-		// libFuzzer's bookkeeping of its comparisons cost three quarters of a run when one came
-		// after every fourth command: the commands are what this target is for.
-		if (h->runFrames(1).getCode() != Common::kNoError)
-			abort();
 	}
 	h->system().clearLog();
 	return 0;
