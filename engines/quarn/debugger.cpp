@@ -362,6 +362,11 @@ bool QuarnDebugger::cmdActor(int argc, const char **argv) {
 		return true;
 	}
 	if (!strcmp(command, "animvar")) {
+		// The actor's own check is fatal: a typed number past its variables only gets a reply.
+		if (value > 26) {
+			debugPrintf("Animation variable %d is out of range (range: 0 - 26)\n", value);
+			return true;
+		}
 		a.setAnimVar((byte)value, value2);
 		debugPrintf("Actor[%d].animVar[%d] = %d\n", number, value, a.getAnimVar((byte)value));
 	} else if (!strcmp(command, "anim")) {

@@ -90,6 +90,7 @@ TEST_F(QuarnDebuggerOnV5Play, CommandsPrintTheirLinesAndKeepOrCloseTheConsole) {
 	    {"actor 1 costume -5", "Parameters of costume cannot be negative\n", true},
 	    {"actor 1 anim -1", "Parameters of anim cannot be negative\n", true},
 	    {"actor 1 animvar 2 -3", "Parameters of animvar cannot be negative\n", true},
+	    {"actor 1 animvar 40 1", "Animation variable 40 is out of range (range: 0 - 26)\n", true},
 	    {"actor 1 fly", "Unknown actor command 'fly'\n", true},
 	    {"actor one x",
 	     "Syntax: actor <actornum> <command> <parameter>\nValid commands: "
