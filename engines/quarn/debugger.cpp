@@ -363,8 +363,9 @@ bool QuarnDebugger::cmdActor(int argc, const char **argv) {
 	}
 	if (!strcmp(command, "animvar")) {
 		// The actor's own check is fatal: a typed number past its variables only gets a reply.
-		if (value > 26) {
-			debugPrintf("Animation variable %d is out of range (range: 0 - 26)\n", value);
+		const int last = (int)ARRAYSIZE(a._animVariable) - 1;
+		if (value > last) {
+			debugPrintf("Animation variable %d is out of range (range: 0 - %d)\n", value, last);
 			return true;
 		}
 		a.setAnimVar((byte)value, value2);
